@@ -1,0 +1,5 @@
+#pragma once
+#include "framework/core/Types.h"
+
+// Socket layer start-up; TRUE when the layer is usable. Safe to call more than once.
+BOOL AfxSocketInit();

@@ -1,0 +1,54 @@
+#pragma once
+// A non-blocking stream socket whose readiness arrives as notifications on the window thread.
+#include <memory>
+
+#include "framework/core/CObject.h"
+
+using SOCKET = int;
+constexpr SOCKET INVALID_SOCKET = -1;
+constexpr int SOCKET_ERROR = -1;
+
+enum : long {
+    FD_READ = 0x01, FD_WRITE = 0x02, FD_OOB = 0x04, FD_ACCEPT = 0x08, FD_CONNECT = 0x10, FD_CLOSE = 0x20,
+    FD_ALL_EVENTS = 0x3F
+};
+
+class SocketNotifier;  // Qt-side helper, defined in net/
+
+class CAsyncSocket : public CObject {
+    DECLARE_DYNAMIC(CAsyncSocket)
+public:
+    enum { receives = 0, sends = 1, both = 2 };
+
+    CAsyncSocket();
+    ~CAsyncSocket() override;  // closes the socket; no notification reaches the object afterwards
+    CAsyncSocket(const CAsyncSocket&) = delete;
+    CAsyncSocket& operator=(const CAsyncSocket&) = delete;
+
+    BOOL Create(UINT nSocketPort = 0, int nSocketType = 1 /* stream */, long lEvent = FD_ALL_EVENTS,
+                const char* lpszSocketAddress = nullptr);
+    // Non-blocking: FALSE with GetLastError() == EINPROGRESS while the connection is under way.
+    virtual BOOL Connect(const char* lpszHostAddress, UINT nHostPort);
+    virtual int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
+    virtual int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
+    BOOL ShutDown(int nHow = sends);
+    virtual void Close();
+
+    // errno of the last failed call on this thread.
+    static int GetLastError();
+
+    virtual void OnReceive(int nErrorCode);
+    virtual void OnSend(int nErrorCode);
+    virtual void OnClose(int nErrorCode);
+
+    SOCKET m_hSocket{INVALID_SOCKET};
+
+protected:
+    // Held back while a blocking call of any socket waits; delivered after it returns.
+    void SetNotificationsEnabled(bool enabled);
+    friend class SocketNotifier;
+
+private:
+    std::unique_ptr<SocketNotifier> m_notifier;
+    long m_lEvent{0};
+};

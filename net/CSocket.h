@@ -1,0 +1,22 @@
+#pragma once
+// The blocking socket: Connect, Send and Receive wait for their result. While one waits, windows
+// repaint, but input events and every socket notification stay queued until it returns.
+#include "net/CAsyncSocket.h"
+
+class CSocket : public CAsyncSocket {
+    DECLARE_DYNAMIC(CSocket)
+public:
+    CSocket();
+    ~CSocket() override;
+
+    // Dotted IPv4 address or host name (first IPv4 address). FALSE on refusal, timeout or a name
+    // that does not resolve.
+    BOOL Connect(const char* lpszHostAddress, UINT nHostPort) override;
+    // Waits until all bytes are handed over; -1 on failure. Never raises SIGPIPE.
+    int Send(const void* lpBuf, int nBufLen, int nFlags = 0) override;
+    // Waits until at least one byte has arrived; 0 after the peer's orderly close, -1 on failure.
+    int Receive(void* lpBuf, int nBufLen, int nFlags = 0) override;
+
+    // True while some blocking call of this thread is waiting.
+    static bool IsBlocking();
+};
