@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local server with its partner bot in the background,
+# starts the client against it, and stops the server when the client exits.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: DISPLAY and WAYLAND_DISPLAY are unset, so the window cannot be shown." >&2
+  echo "On a machine without a screen, run it under a virtual one:  xvfb-run -a scripts/run.sh" >&2
+  exit 1
+fi
+
+scripts/install-deps.sh run
+scripts/build.sh build-run -DCMAKE_CXX_COMPILER=g++ -DMIRELO_TESTS=OFF -DMIRELO_BENCH=OFF
+
+# The server listens on ports 700/701, which need root or a private network namespace.
+exec scripts/with-netns.sh scripts/run-session.sh build-run

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: a plain g++ build, a clang build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
+# Options: --valgrind  also run the record and link tests under valgrind memcheck
+#          --no-fuzz   skip the fuzzing step
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+valgrind=0; fuzz=1
+for a in "$@"; do
+  case $a in
+    --valgrind) valgrind=1 ;;
+    --no-fuzz) fuzz=0 ;;
+    *) echo "unknown option $a" >&2; exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh test
+[ $valgrind -eq 1 ] && { dpkg -s valgrind >/dev/null 2>&1 || scripts/install-deps.sh valgrind; }
+
+jobs=$(nproc)
+# Ports 700/701 of the end-to-end tests need root or a private network namespace.
+run_ctest() { scripts/with-netns.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"; }
+
+echo "== plain build (g++)"
+scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WERROR=ON
+run_ctest build
+
+echo "== ASan + UBSan build (clang++)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
+scripts/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DMIRELO_SANITIZE=ON -DMIRELO_WERROR=ON -DMIRELO_BENCH=OFF
+run_ctest build-asan
+
+if [ $valgrind -eq 1 ]; then
+  echo "== valgrind memcheck (record and link tests)"
+  run_ctest build -L valgrind -T memcheck
+fi
+
+if [ $fuzz -eq 1 ]; then
+  echo "== fuzzing"
+  scripts/fuzz.sh 60
+fi
+echo "== all tests passed"
