@@ -1,0 +1,26 @@
+#include <iterator>
+
+#include "res/MenuResource.h"
+
+// Drawn by icons/make_icons.py; icons/mirelo.svg is the same picture for desktop integration.
+#include "res/icons/icon128_16.xpm"
+#include "res/icons/icon128_32.xpm"
+#include "res/icons/icon128_48.xpm"
+
+namespace res {
+namespace {
+
+constexpr Xpm kIcon128[] = {icon128_16_xpm, icon128_32_xpm, icon128_48_xpm};
+constexpr Icon kIcons[] = {
+    {128, kIcon128, std::size(kIcon128)},
+};
+
+}  // namespace
+
+const Icon* FindIcon(unsigned id) {
+    for (const Icon& i : kIcons)
+        if (i.id == id) return &i;
+    return nullptr;
+}
+
+}  // namespace res

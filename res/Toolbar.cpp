@@ -1,0 +1,24 @@
+#include <iterator>
+
+#include "res/MenuResource.h"
+
+// Drawn by icons/make_icons.py.
+#include "res/icons/toolbar128.xpm"
+
+namespace res {
+namespace {
+
+constexpr unsigned kMainButtons[] = {57600, 0, 57635, 57634, 57637, 0, 57664};
+constexpr ToolBar kToolBars[] = {
+    {128, 16, 15, kMainButtons, std::size(kMainButtons), toolbar128_xpm},
+};
+
+}  // namespace
+
+const ToolBar* FindToolBar(unsigned id) {
+    for (const ToolBar& t : kToolBars)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+}  // namespace res
