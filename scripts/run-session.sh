@@ -2,7 +2,7 @@
 # Runs one session inside the network namespace chosen by run.sh: server in the background, client
 # in the foreground. Usage: scripts/run-session.sh BUILD_DIR
 set -euo pipefail
-build=$1
+build=$1; shift
 "$build/peer/mirelo-peer" --bot 2>"$build/mirelo-peer.log" &
 peer=$!
 trap 'kill "$peer" 2>/dev/null; wait "$peer" 2>/dev/null || true' EXIT
