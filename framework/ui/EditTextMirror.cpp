@@ -1,0 +1,71 @@
+#include "framework/ui/EditTextMirror.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVariant>
+
+#include "framework/ui/WidgetText.h"
+
+namespace {
+constexpr const char* kMirrorProperty = "mirelo.textMirror";
+}
+
+EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit)
+{
+    const QVariant held = pEdit->property(kMirrorProperty);
+    if (held.isValid()) return reinterpret_cast<EditTextMirror*>(held.value<quintptr>());
+    auto* mirror = new EditTextMirror(pEdit);
+    pEdit->setProperty(kMirrorProperty, QVariant::fromValue(reinterpret_cast<quintptr>(mirror)));
+    return mirror;
+}
+
+EditTextMirror::EditTextMirror(QPlainTextEdit* pEdit) : QObject(pEdit), m_edit(pEdit)
+{
+    QObject::connect(pEdit->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_quiet == 0) m_valid = false;
+    });
+}
+
+void EditTextMirror::Refresh()
+{
+    if (m_valid) return;
+    m_text = widgettext::FromQtLines(m_edit->toPlainText());
+    m_valid = true;
+}
+
+const CString& EditTextMirror::Text()
+{
+    Refresh();
+    return m_text;
+}
+
+int EditTextMirror::Length()
+{
+    Refresh();
+    return m_text.GetLength();
+}
+
+void EditTextMirror::SetText(std::string_view cp932)
+{
+    const QString text = widgettext::ToQtLines(cp932);
+    ++m_quiet;
+    m_edit->setPlainText(text);
+    --m_quiet;
+    // The mirror is what reading the widget would give, not the bytes given (those may hold
+    // bytes without a character, which read back as '?').
+    m_text = widgettext::FromQtLines(text);
+    m_valid = true;
+}
+
+void EditTextMirror::AppendAtEnd(std::string_view cp932)
+{
+    const QString text = widgettext::ToQtLines(cp932);
+    QTextCursor cursor(m_edit->document());
+    cursor.movePosition(QTextCursor::End);
+    ++m_quiet;
+    cursor.insertText(text);
+    --m_quiet;
+    m_edit->setTextCursor(cursor);
+    if (m_valid) m_text += widgettext::FromQtLines(text);
+}
