@@ -13,6 +13,10 @@ struct CRect {
     int Height() const { return bottom - top; }
 };
 
+struct CSize {
+    int cx{0}, cy{0};
+};
+
 struct CREATESTRUCT {
     DWORD style{0};
     DWORD dwExStyle{0};

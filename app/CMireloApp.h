@@ -1,0 +1,17 @@
+#pragma once
+#include "app/SingleInstance.h"
+#include "framework/ui/CWinApp.h"
+
+class CMireloApp : public CWinApp {
+public:
+    CMireloApp();
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+
+    // Marks the running instance; held until the process ends.
+    CSingleInstanceLock m_hMutex;
+
+private:
+    void OnAppAbout();
+};

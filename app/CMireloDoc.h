@@ -1,0 +1,54 @@
+#pragma once
+// The document: the chat driver's hooks (CMireloDoc.cpp) and the relay link
+// (chat/CMireloDocChatLink.cpp). The framework makes one and reuses it for every new search.
+#include <functional>
+
+#include "framework/core/CString.h"
+#include "framework/ui/CDocument.h"
+
+class CArchive;
+class CChatSocket;
+class CPartnerSearchDlg;
+class CSocketFile;
+
+class CMireloDoc : public CDocument {
+    DECLARE_DYNCREATE(CMireloDoc)
+public:
+    CMireloDoc();
+    // Deletes none of the link objects: the framework has run CloseChatLink before.
+    ~CMireloDoc() override;
+
+    // Reads nothing; no command stores the document.
+    void Serialize(CArchive& ar) override;
+    // CloseChatLink.
+    void DeleteContents() override;
+    // The driver: a partner search, then the relay link. TRUE once the link is open; FALSE when
+    // the user gives up after a failed relay connection; a cancelled search ends the process.
+    BOOL OnNewDocument() override;
+    // The close question, asked every time.
+    BOOL SaveModified() override;
+
+    // The relay link.
+    BOOL OpenChatLink(const char* lpszHandle, const char* lpszAddress, int nChannel);
+    void SendChatLine(const CString& strText);
+    void ReadPending();
+    void ReceiveRecord();
+    void ShowLine(const char* lpszText);
+    void CloseChatLink();
+
+    // The two steps the driver takes outside the document. Tests replace them; an empty function
+    // stands for the real step (the dialog's DoModal, OpenChatLink).
+    struct DriverSteps {
+        std::function<int(CPartnerSearchDlg& dlg)> runSearch;
+        std::function<BOOL(CMireloDoc& doc, const char* lpszHandle, const char* lpszAddress, int nChannel)>
+            openLink;
+    };
+    static DriverSteps& Steps();
+
+    CString m_strHandleName;
+    // The link objects, owned; each is null when absent and set to null right after it is deleted.
+    CChatSocket* m_pSocket{nullptr};
+    CSocketFile* m_pFile{nullptr};
+    CArchive* m_pArchiveIn{nullptr};
+    CArchive* m_pArchiveOut{nullptr};
+};
