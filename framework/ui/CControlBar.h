@@ -16,6 +16,9 @@ public:
     void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
     DWORD GetDockStyle() const { return m_dwDockStyle; }
     UINT GetDlgCtrlID() const { return m_nID; }
+    // The frame calls it when the event queue has run empty: bring the bar's items up to date
+    // through pTarget->UpdateCommandUI.
+    virtual void OnUpdateCmdUI(CFrameWnd* /*pTarget*/, BOOL /*bDisableIfNoHndler*/) {}
 
 protected:
     DWORD m_dwStyle{0};
