@@ -1,6 +1,7 @@
 #pragma once
 // A non-blocking stream socket whose readiness arrives as notifications on the window thread.
 #include <memory>
+#include <string>
 
 #include "framework/core/CObject.h"
 
@@ -37,8 +38,11 @@ public:
     // errno of the last failed call on this thread.
     static int GetLastError();
 
+    // Bytes are waiting. After a notification the next one waits for a Receive on this socket,
+    // so a handler that opens a nested loop before reading is not called again inside it.
     virtual void OnReceive(int nErrorCode);
     virtual void OnSend(int nErrorCode);
+    // The peer closed (0) or the connection failed (errno); once, then no more notifications.
     virtual void OnClose(int nErrorCode);
 
     SOCKET m_hSocket{INVALID_SOCKET};
@@ -48,7 +52,18 @@ protected:
     void SetNotificationsEnabled(bool enabled);
     friend class SocketNotifier;
 
+    static void SetLastError(int nError);
+    // A failed connect leaves a TCP socket unusable for another attempt on some systems: this
+    // replaces it with a fresh one made as Create made the first.
+    BOOL Renew();
+
 private:
+    BOOL Open();
+
     std::unique_ptr<SocketNotifier> m_notifier;
     long m_lEvent{0};
+    UINT m_nSocketPort{0};
+    int m_nSocketType{0};
+    std::string m_strSocketAddress;
+    bool m_bNotificationsEnabled{true};
 };

@@ -1,0 +1,57 @@
+#include "net/BlockingWait.h"
+
+#include <poll.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <cassert>
+#include <cerrno>
+
+#include "net/SocketNotifier.h"
+
+namespace {
+// Short enough that a repaint waits at most this long; the wait never sleeps longer than this
+// without returning to the event loop, far inside the 2000 ms that the links rely on.
+constexpr int kSliceMs = 20;
+
+int g_depth{0};
+
+void HandleNonInputEvents() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread()) return;
+    // Deferred deletes are not run by processEvents, so an object deleted with deleteLater in
+    // the handler that started the wait stays alive until that handler returns.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+class Scope {
+public:
+    Scope() {
+        // Nothing that runs inside the wait may start another blocking call: input and socket
+        // notifications, the only ways into program code, are held back.
+        assert(g_depth == 0 && "blocking socket calls do not nest");
+        ++g_depth;
+        SocketNotifier::holdAll();
+    }
+    ~Scope() {
+        SocketNotifier::releaseAll();
+        --g_depth;
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+}  // namespace
+
+int BlockingWaitFor(int fd, short events) {
+    Scope scope;
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, kSliceMs);
+        if (r > 0) return p.revents;
+        if (r < 0 && errno != EINTR) return -1;
+        HandleNonInputEvents();
+    }
+}
+
+bool BlockingWaitActive() { return g_depth > 0; }

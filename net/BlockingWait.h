@@ -1,0 +1,13 @@
+#pragma once
+// The one wait behind every blocking socket call.
+//
+// It polls the socket in short slices and between them lets the window thread handle everything
+// but user input and socket notifications: windows repaint, timers run, input stays queued, and
+// every socket notifier is silent until the wait ends. Bytes still waiting then notify again.
+
+// Waits until `fd` reports one of `events` (or an error or hang-up, which the caller's retried
+// call reports). Returns poll's revents, or -1 with errno when poll itself fails.
+int BlockingWaitFor(int fd, short events);
+
+// True while a BlockingWaitFor runs on this thread.
+bool BlockingWaitActive();

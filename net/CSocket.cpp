@@ -1,0 +1,76 @@
+#include "net/CSocket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include "net/BlockingWait.h"
+#include "net/HostAddress.h"
+
+IMPLEMENT_DYNAMIC(CSocket, CAsyncSocket)
+
+CSocket::CSocket() = default;
+
+CSocket::~CSocket() = default;
+
+bool CSocket::IsBlocking() { return BlockingWaitActive(); }
+
+BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
+    if (m_hSocket == INVALID_SOCKET) {
+        SetLastError(ENOTSOCK);
+        return FALSE;
+    }
+    if (CAsyncSocket::Connect(lpszHostAddress, nHostPort)) return TRUE;
+    int error = GetLastError();
+    if (error == EINPROGRESS) {
+        if (BlockingWaitFor(m_hSocket, POLLOUT) < 0) {
+            error = errno;
+        } else {
+            socklen_t len = sizeof error;
+            if (::getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+        }
+        if (error == 0) return TRUE;
+    }
+    // Keep the socket ready for a retry with the same object; the error of the attempt stays.
+    if (error != EINVAL && error != EHOSTUNREACH) Renew();
+    SetLastError(error);
+    return FALSE;
+}
+
+int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
+    if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) {
+        SetLastError(EINVAL);
+        return SOCKET_ERROR;
+    }
+    const char* bytes = static_cast<const char*>(lpBuf);
+    int sent = 0;
+    while (sent < nBufLen) {
+        const int n = CAsyncSocket::Send(bytes + sent, nBufLen - sent, nFlags);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n == 0) continue;
+        const int error = GetLastError();
+        if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
+        if (BlockingWaitFor(m_hSocket, POLLOUT) < 0) {
+            SetLastError(errno);
+            return SOCKET_ERROR;
+        }
+    }
+    return sent;
+}
+
+int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
+    for (;;) {
+        const int n = CAsyncSocket::Receive(lpBuf, nBufLen, nFlags);
+        if (n >= 0) return n;
+        const int error = GetLastError();
+        if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
+        if (BlockingWaitFor(m_hSocket, POLLIN) < 0) {
+            SetLastError(errno);
+            return SOCKET_ERROR;
+        }
+    }
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <netinet/in.h>
+
+#include "framework/core/Types.h"
+
+// A dotted IPv4 address as it stands, else the first IPv4 address of the host name. Returns 0, or
+// the error to report: EINVAL for a bad port or no text, EHOSTUNREACH for a name that does not
+// resolve (there is no errno for that). A name lookup blocks without pumping events.
+int ResolveIPv4(const char* host, UINT port, sockaddr_in& out);

@@ -1,0 +1,40 @@
+#pragma once
+// Read readiness of one socket, delivered on the window thread as OnReceive or OnClose of its owner.
+#include <cstdint>
+#include <memory>
+
+class CAsyncSocket;
+class QSocketNotifier;
+
+class SocketNotifier {
+public:
+    // Without an event loop on this thread there are no notifications; blocking use still works.
+    SocketNotifier(CAsyncSocket& owner, int fd);
+    ~SocketNotifier();
+    SocketNotifier(const SocketNotifier&) = delete;
+    SocketNotifier& operator=(const SocketNotifier&) = delete;
+
+    // A receive happened: if bytes are still waiting, another OnReceive follows.
+    void rearm();
+    void setEnabled(bool enabled);
+
+    // While any blocking call waits, every live notifier is silent; nestable.
+    static void holdAll();
+    static void releaseAll();
+
+    // How often any notifier has fired; lets tests tell an idle socket from a busy loop.
+    static std::uint64_t activationCount();
+
+private:
+    void onActivated();
+    void apply();
+
+    CAsyncSocket& m_owner;
+    int m_fd;
+    QSocketNotifier* m_notifier{nullptr};  // deleted with deleteLater when its signal is running
+    std::shared_ptr<bool> m_alive;
+    int m_dispatchDepth{0};
+    bool m_armed{true};
+    bool m_enabled{true};
+    bool m_finished{false};  // the peer closed or the connection failed: silent for good
+};
