@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "net/WireFormat.h"
+
 namespace record {
 
 struct Record {
@@ -33,8 +35,21 @@ public:
     std::size_t Pending() const { return m_input.size() - m_pos; }
 
 private:
+    enum class Stage { Flag, Body, Count, Entries, Done };
+    bool Has(std::size_t at, std::size_t n) const;
+    std::uint32_t Word(std::size_t at) const;
+    std::uint32_t Dword(std::size_t at) const;
+    Status Length(std::size_t& at, std::uint64_t& len, bool* wide) const;
+    Status String(std::string* out);
+    Status Step();
+
     std::string m_input;
-    std::size_t m_pos{0};
+    std::size_t m_pos{0};   // start of the record being read; bytes before it are consumed
+    std::size_t m_scan{0};  // how far that record has been read, so a refeed does not start over
+    Stage m_stage{Stage::Flag};
+    Record m_partial;
+    std::uint32_t m_left{0};    // entries still to read
+    std::uint32_t m_budget{wire::kMaxRecordTextBytes};  // text bytes the record may still declare
     bool m_failed{false};
 };
 

@@ -1,0 +1,107 @@
+#include "WireCases.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace wirecases {
+
+std::string Hex(const char* hex) {
+    std::string out;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        throw std::invalid_argument("bad hex");
+    };
+    for (const char* p = hex; *p != '\0';) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        out += static_cast<char>(nibble(p[0]) << 4 | nibble(p[1]));
+        p += 2;
+    }
+    return out;
+}
+
+std::string BodyBytes(std::size_t n) {
+    std::string s(n, 'x');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
+    return s;
+}
+
+namespace {
+
+Case BodyOfLength(std::size_t n, const char* prefix) {
+    record::Record r;
+    r.body = BodyBytes(n);
+    return {"body " + std::to_string(n), Hex("0000") + Hex(prefix) + r.body + Hex("0000"), r, true};
+}
+
+Case CountOf(std::size_t n, const char* prefix) {
+    record::Record r;
+    r.lines.assign(n, std::string());
+    return {"count " + std::to_string(n), Hex("0000 00") + Hex(prefix) + std::string(n, '\0'), r, true};
+}
+
+std::vector<Case> Build() {
+    std::vector<Case> cases;
+    // String prefixes of the body at each threshold.
+    const std::pair<std::size_t, const char*> strings[] = {
+        {0, "00"},         {254, "FE"},     {255, "FF FF00"},           {300, "FF 2C01"},
+        {65533, "FF FDFF"}, {65534, "FF FFFF FEFF0000"}, {65535, "FF FFFF FFFF0000"},
+        {70000, "FF FFFF 70110100"}};
+    for (auto [n, p] : strings) cases.push_back(BodyOfLength(n, p));
+    // Count prefixes; the list's short form reaches one further than the string's.
+    const std::pair<std::size_t, const char*> counts[] = {
+        {0, "0000"},     {254, "FE00"},     {255, "FF00"}, {300, "2C01"}, {65533, "FDFF"},
+        {65534, "FEFF"}, {65535, "FFFF FFFF0000"}, {70000, "FFFF 70110100"}};
+    for (auto [n, p] : counts) cases.push_back(CountOf(n, p));
+
+    cases.push_back({"greeting", Hex("0000 06 766572663031 0000"), {false, "verf01", {}}, true});
+    cases.push_back({"server close", Hex("0100 00 0000"), {true, "", {}}, true});
+    cases.push_back({"chat line", Hex("0000 0A 6162633A2068656C6C6F 0000"), {false, "abc: hello", {}}, true});
+    cases.push_back({"leave notice",
+                     Hex("0100 17 616263 82B3 82F1 82AA 91DE 8F6F 82B5 82DC 82B5 82BD 8142 0000"),
+                     {true, Hex("616263 82B3 82F1 82AA 91DE 8F6F 82B5 82DC 82B5 82BD 8142"), {}},
+                     true});
+    cases.push_back({"peer lines", Hex("0000 00 0200 03616263 026465"), {false, "", {"abc", "de"}}, true});
+    // A body keeps its zero bytes; the writer sends them as they are.
+    cases.push_back({"body with zero", Hex("0000 03 610062 0000"), {false, std::string("a\0b", 3), {}}, true});
+
+    // What only the reader accepts.
+    cases.push_back({"close flag 02 00", Hex("0200 00 0000"), {true, "", {}}, false});
+    cases.push_back({"close flag 00 01", Hex("0001 00 0000"), {true, "", {}}, false});
+    cases.push_back({"16-bit length form", Hex("0000 FF0300 616263 0000"), {false, "abc", {}}, false});
+    cases.push_back({"32-bit length form", Hex("0000 FFFFFF03000000 616263 0000"), {false, "abc", {}}, false});
+    cases.push_back({"32-bit count form", Hex("0000 00 FFFF01000000 0161"), {false, "", {"a"}}, false});
+    cases.push_back({"wide text", Hex("0000 FFFEFF 02 41004200 0000"), {false, "AB", {}}, false});
+    cases.push_back({"wide text, long length",
+                     Hex("0000 FFFEFF FFFFFF02000000 41004200 0000"), {false, "AB", {}}, false});
+    cases.push_back({"wide text cut at zero unit",
+                     Hex("0000 FFFEFF 03 41000000 4200 0000"), {false, "A", {}}, false});
+    // Hiragana a (U+3042) is 82 A0; an emoji's surrogate pair has no code page 932 form.
+    cases.push_back({"wide text converted", Hex("0000 FFFEFF 03 4230 3DD8 00DE 0000"),
+                     {false, Hex("82A0 3F"), {}}, false});
+    cases.push_back({"empty wide text", Hex("0000 FFFEFF 00 0000"), {false, "", {}}, false});
+    cases.push_back({"entry cut at zero byte", Hex("0000 00 0200 03610062 026465"),
+                     {false, "", {"a", "de"}}, false});
+    cases.push_back({"wide entry", Hex("0000 00 0100 FFFEFF 01 6100"), {false, "", {"a"}}, false});
+    return cases;
+}
+
+}  // namespace
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string n = std::to_string(info.index) + "_" + info.param.name;
+    for (char& ch : n)
+        if (std::isalnum(static_cast<unsigned char>(ch)) == 0) ch = '_';
+    return n;
+}
+
+const std::vector<Case>& All() {
+    static const std::vector<Case> cases = Build();
+    return cases;
+}
+
+}  // namespace wirecases

@@ -1,0 +1,37 @@
+#pragma once
+// The record layout as a table of byte strings and the records they stand for, shared by the
+// archive's and the codec's tests so that both readers are held to the same bytes.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chat/RecordCodec.h"
+
+namespace record {
+inline void PrintTo(const Record& r, std::ostream* os) {
+    *os << "{closing=" << r.closing << " body=" << r.body.size() << " bytes \""
+        << r.body.substr(0, 40) << "\" lines=" << r.lines.size() << "}";
+}
+}  // namespace record
+
+namespace wirecases {
+
+// Builds a byte string from hex pairs; spaces are ignored.
+std::string Hex(const char* hex);
+
+struct Case {
+    std::string name;
+    std::string bytes;
+    record::Record rec;
+    bool writerForm;  // the writer produces exactly these bytes (otherwise read-only)
+};
+
+const std::vector<Case>& All();
+// A test name for GoogleTest: the case's index and name, letters and digits only.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info);
+// n bytes of a repeating alphabet, for bodies of a chosen length.
+std::string BodyBytes(std::size_t n);
+
+}  // namespace wirecases
