@@ -66,7 +66,7 @@ TEST(Cp932, OneWayForms) {
 // "SHIFT_JIS" in glibc is the JIS table, which differs from the Windows one: 81 60 is U+301C there.
 TEST(Cp932, ShiftJisWouldHaveDiffered) {
     iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr): iconv's error value
     std::string in = Hex("81 60");
     char out[8] = {};
     char* src = in.data();
@@ -161,7 +161,7 @@ TEST(Cp932, PrefixWithoutSplit) {
 TEST(Cp932, IndependentPerThread) {
     std::vector<std::thread> threads;
     std::vector<int> ok(4, 0);
-    for (std::size_t t = 0; t < ok.size(); ++t)
+    for (std::size_t t = 0; t < ok.size(); ++t) {
         threads.emplace_back([&ok, t] {
             for (int i = 0; i < 500; ++i) {
                 if (cp932::ToUtf8(Hex("CC A7 B2 D9 FF")) != "ﾌｧｲﾙ\uFFFD") return;
@@ -169,6 +169,7 @@ TEST(Cp932, IndependentPerThread) {
             }
             ok[t] = 1;
         });
+    }
     for (auto& th : threads) th.join();
     for (int v : ok) EXPECT_EQ(v, 1);
 }
