@@ -1,0 +1,369 @@
+#include "peer/PeerServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "peer/Connection.h"
+#include "peer/Log.h"
+#include "peer/Matchmaker.h"
+#include "peer/Relay.h"
+
+namespace peer {
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+std::string Endpoint(const sockaddr_in& a) {
+    char buf[INET_ADDRSTRLEN]{};
+    ::inet_ntop(AF_INET, &a.sin_addr, buf, sizeof buf);
+    return std::string{buf} + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+bool Resolve(const std::string& addr, in_addr* out) {
+    if (::inet_pton(AF_INET, addr.c_str(), out) == 1) return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res{nullptr};
+    if (::getaddrinfo(addr.c_str(), nullptr, &hints, &res) != 0 || res == nullptr) return false;
+    sockaddr_in sin{};
+    std::memcpy(&sin, res->ai_addr, sizeof sin);
+    *out = sin.sin_addr;
+    ::freeaddrinfo(res);
+    return true;
+}
+
+}  // namespace
+
+PeerServer::PeerServer(Options options) : options_{std::move(options)}, now_{Clock::now()} {
+    relay_ = std::make_unique<Relay>(*this, options_);
+    matchmaker_ = std::make_unique<Matchmaker>(*this, options_, [this](const std::string& handle) {
+        relay_->ExpectBot(handle, now_);
+    });
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+    spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+PeerServer::~PeerServer() {
+    connections_.clear();
+    for (Listener& l : listeners_)
+        if (l.fd >= 0) ::close(l.fd);
+    for (int fd : wake_)
+        if (fd >= 0) ::close(fd);
+    if (spareFd_ >= 0) ::close(spareFd_);
+}
+
+bool PeerServer::Bind(const std::string& addr, std::uint16_t port, Listener* out, std::string* error) {
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(port);
+    if (!Resolve(addr, &sin.sin_addr)) {
+        *error = "cannot resolve " + addr;
+        return false;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = "socket: " + ErrnoText(errno);
+        return false;
+    }
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sin), sizeof sin) != 0 || ::listen(fd, 128) != 0) {
+        *error = "cannot listen on " + Endpoint(sin) + ": " + ErrnoText(errno);
+        ::close(fd);
+        return false;
+    }
+    socklen_t len = sizeof sin;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &len);
+    out->fd = fd;
+    out->port = ntohs(sin.sin_port);
+    return true;
+}
+
+bool PeerServer::Listen(std::string* error) {
+    if (wake_[0] < 0) {
+        *error = "pipe: " + ErrnoText(errno);
+        return false;
+    }
+    std::vector<Listener> bound;
+    auto fail = [&] {
+        for (Listener& l : bound) ::close(l.fd);
+        return false;
+    };
+    for (std::size_t ch = 0; ch < options_.matchPorts.size(); ++ch) {
+        Listener l;
+        l.service = matchmaker_.get();
+        l.channel = static_cast<int>(ch);
+        l.name = "match" + std::to_string(ch);
+        if (!Bind(options_.matchAddr, options_.matchPorts[ch], &l, error)) return fail();
+        bound.push_back(l);
+    }
+    Listener r;
+    r.service = relay_.get();
+    r.name = "relay";
+    if (!Bind(options_.relayAddr, options_.relayPort, &r, error)) return fail();
+    bound.push_back(r);
+    listeners_ = std::move(bound);
+    for (const Listener& l : listeners_)
+        LogLine("listening " + l.name + " on " + (l.service == relay_.get() ? options_.relayAddr : options_.matchAddr) +
+                ":" + std::to_string(l.port));
+    return true;
+}
+
+std::vector<std::uint16_t> PeerServer::MatchPorts() const {
+    std::vector<std::uint16_t> ports;
+    for (const Listener& l : listeners_)
+        if (l.service != relay_.get()) ports.push_back(l.port);
+    return ports;
+}
+
+std::uint16_t PeerServer::RelayPort() const { return listeners_.empty() ? 0 : listeners_.back().port; }
+
+void PeerServer::Stop() {
+    stop_.store(true);
+    if (wake_[1] >= 0) {
+        char c = 's';
+        [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
+    }
+}
+
+TimePoint PeerServer::Now() const { return now_; }
+
+Connection* PeerServer::Find(ConnId id) {
+    auto it = connections_.find(id);
+    return it == connections_.end() ? nullptr : it->second.get();
+}
+
+void PeerServer::Log(ConnId id, std::string_view event) {
+    Connection* c = Find(id);
+    std::string role = !c ? "?" : c->service == relay_.get() ? "relay" : "match" + std::to_string(c->channel);
+    LogLine("#" + std::to_string(id) + " " + role + " " + std::string{event});
+}
+
+void PeerServer::Send(ConnId id, const record::Record& r) {
+    Connection* c = Find(id);
+    if (!c || c->state == Connection::State::Dead || c->writeShut) return;
+    if (!c->Queue(record::Encode(r), options_.maxOutput)) Drop(id, "output queue over its bound (client not reading)");
+}
+
+void PeerServer::Finish(ConnId id, std::string_view reason) {
+    Connection* c = Find(id);
+    if (!c || c->state != Connection::State::Serving) return;
+    c->state = Connection::State::Finishing;
+    c->finishDeadline = now_ + options_.linger;
+    Log(id, "end (" + std::string{reason} + ")");
+}
+
+void PeerServer::Drop(ConnId id, std::string_view reason) {
+    Connection* c = Find(id);
+    if (!c || c->state == Connection::State::Dead) return;
+    c->state = Connection::State::Dead;
+    Log(id, "drop (" + std::string{reason} + ")");
+}
+
+// At the limit, a connection that is only waiting for its client's end gives way to a new client;
+// it has had its last record already, only the polite close is lost.
+bool PeerServer::EvictFinishing() {
+    auto victim = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        const Connection& c = *it->second;
+        if (c.state == Connection::State::Serving || c.wasServing) continue;
+        if (victim == connections_.end() || c.finishDeadline < victim->second->finishDeadline) victim = it;
+    }
+    if (victim == connections_.end()) return false;
+    Log(victim->first, "closed (room for a new client)");
+    connections_.erase(victim);
+    return true;
+}
+
+void PeerServer::AcceptAll(Listener& l) {
+    for (int i = 0; i < 64; ++i) {
+        sockaddr_in sin{};
+        socklen_t len = sizeof sin;
+        int fd = ::accept4(l.fd, reinterpret_cast<sockaddr*>(&sin), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
+                // Out of descriptors: the pending client would keep the listener readable forever.
+                ::close(spareFd_);
+                int shed = ::accept(l.fd, nullptr, nullptr);
+                if (shed >= 0) ::close(shed);
+                spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                LogLine(l.name + " refused a client: out of file descriptors");
+                continue;
+            }
+            return;  // EAGAIN, or an error that the next readiness will show again
+        }
+        if (connections_.size() >= options_.maxClients && !EvictFinishing()) {
+            ::close(fd);
+            LogLine(l.name + " refused " + Endpoint(sin) + ": client limit " + std::to_string(options_.maxClients));
+            continue;
+        }
+        ConnId id = nextId_++;
+        connections_.emplace(id, std::make_unique<Connection>(fd, id, l.service, l.channel, Endpoint(sin), now_));
+        Log(id, "connect from " + Endpoint(sin));
+        l.service->OnConnect(id, l.channel);
+    }
+}
+
+void PeerServer::Dispatch(Connection& c) {
+    while (c.state == Connection::State::Serving) {
+        record::Record r;
+        record::Decoder::Status s = c.decoder.Next(&r);
+        if (s == record::Decoder::Status::NeedMore) return;
+        if (s == record::Decoder::Status::Error) {
+            Drop(c.id, "malformed input");
+            return;
+        }
+        c.service->OnRecord(c.id, r);
+    }
+}
+
+void PeerServer::Serve(Connection& c, short revents) {
+    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        Connection::ReadResult rr = c.ReadSome(now_);
+        Dispatch(c);
+        if (c.state == Connection::State::Serving && c.decoder.Pending() > options_.maxRecord) {
+            Drop(c.id, "record over " + std::to_string(options_.maxRecord) + " bytes");
+            return;
+        }
+        if (rr == Connection::ReadResult::Eof) {
+            if (c.state == Connection::State::Serving) {
+                Drop(c.id, "connection ended without a closing record");
+            } else if (c.state == Connection::State::Finishing) {
+                // The client has ended its side: hand over what is still queued, then close.
+                c.WriteSome();
+                c.state = Connection::State::Dead;
+                Log(c.id, "closed");
+            }
+        } else if (rr == Connection::ReadResult::Error) {
+            Drop(c.id, "read error: " + ErrnoText(errno));
+        }
+    }
+    if ((revents & POLLOUT) && c.state != Connection::State::Dead && !c.WriteSome())
+        Drop(c.id, "write error: " + ErrnoText(errno));
+}
+
+void PeerServer::CheckTimers() {
+    now_ = Clock::now();
+    for (auto& [id, c] : connections_) {
+        if (c->state == Connection::State::Serving) {
+            Duration idle = c->service == relay_.get() ? options_.relayIdle : options_.matchIdle;
+            if (now_ - c->lastHeard >= idle) {
+                Send(id, Texts({}, true));
+                Finish(id, "idle");
+            }
+        } else if (c->state == Connection::State::Finishing && now_ >= c->finishDeadline) {
+            c->state = Connection::State::Dead;
+            Log(id, "closed (client did not end its side in time)");
+        }
+    }
+    matchmaker_->OnTick(now_);
+    relay_->OnTick(now_);
+}
+
+void PeerServer::Flush() {
+    for (auto& [id, c] : connections_) {
+        if (c->state == Connection::State::Dead) continue;
+        if (c->HasOutput() && !c->WriteSome()) {
+            Drop(id, "write error: " + ErrnoText(errno));
+            continue;
+        }
+        if (c->state == Connection::State::Finishing) c->ShutdownWriteWhenDrained();
+    }
+}
+
+// The one place where connections leave: services hear OnGone here, outside any of their own calls,
+// and may then send to or end other connections, which the next pass picks up.
+void PeerServer::Reap() {
+    bool again = true;
+    while (again) {
+        again = false;
+        std::vector<std::pair<Service*, ConnId>> gone;
+        for (auto& [id, c] : connections_) {
+            if (c->state != Connection::State::Serving && c->wasServing) {
+                c->wasServing = false;
+                gone.emplace_back(c->service, id);
+            }
+        }
+        for (auto& [service, id] : gone) {
+            service->OnGone(id);
+            again = true;
+        }
+    }
+    std::erase_if(connections_, [](const auto& kv) { return kv.second->state == Connection::State::Dead; });
+}
+
+int PeerServer::PollTimeoutMs() const {
+    TimePoint next = now_ + std::chrono::seconds{60};
+    for (const auto& [id, c] : connections_) {
+        if (c->state == Connection::State::Serving) {
+            Duration idle = c->service == relay_.get() ? options_.relayIdle : options_.matchIdle;
+            next = std::min(next, c->lastHeard + idle);
+        } else if (c->state == Connection::State::Finishing) {
+            next = std::min(next, c->finishDeadline);
+        }
+    }
+    if (auto t = matchmaker_->NextDeadline()) next = std::min(next, *t);
+    if (auto t = relay_->NextDeadline()) next = std::min(next, *t);
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, 60000));
+}
+
+int PeerServer::Run() {
+    std::vector<pollfd> fds;
+    std::vector<ConnId> ids;
+    while (!stop_.load()) {
+        Flush();
+        Reap();
+        fds.clear();
+        ids.clear();
+        fds.push_back({wake_[0], POLLIN, 0});
+        for (const Listener& l : listeners_) fds.push_back({l.fd, POLLIN, 0});
+        for (const auto& [id, c] : connections_) {
+            short events = POLLIN;
+            if (c->HasOutput()) events = static_cast<short>(events | POLLOUT);
+            fds.push_back({c->fd, events, 0});
+            ids.push_back(id);
+        }
+        int n = ::poll(fds.data(), fds.size(), PollTimeoutMs());
+        now_ = Clock::now();
+        if (n < 0 && errno != EINTR) {
+            LogLine("poll: " + ErrnoText(errno));
+            break;
+        }
+        if (n > 0) {
+            if (fds[0].revents) break;
+            for (std::size_t i = 0; i < listeners_.size(); ++i)
+                if (fds[1 + i].revents & POLLIN) AcceptAll(listeners_[i]);
+            std::size_t base = 1 + listeners_.size();
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                if (!fds[base + i].revents) continue;
+                if (Connection* c = Find(ids[i]); c && c->state != Connection::State::Dead)
+                    Serve(*c, fds[base + i].revents);
+            }
+            Reap();
+        }
+        CheckTimers();
+        Reap();
+    }
+    LogLine("stopping: closing " + std::to_string(listeners_.size()) + " listeners and " +
+            std::to_string(connections_.size()) + " connections");
+    for (Listener& l : listeners_) {
+        ::close(l.fd);
+        l.fd = -1;
+    }
+    connections_.clear();
+    return 0;
+}
+
+}  // namespace peer

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "tests/peer/PeerFixture.h"
+
+namespace peertest {
+namespace {
+
+class RelayTest : public PeerFixture {
+protected:
+    // Two clients joined and paired: a first, then b.
+    void JoinPair(PeerClient& a, PeerClient& b) {
+        ASSERT_TRUE(a.SendText(JoinNotice("abc")));
+        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("abc")}));  // alone: sees its own lines
+        ASSERT_TRUE(b.SendText(JoinNotice("de")));
+        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("abc")}));  // who was there first
+        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("de")}));
+        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("de")}));
+    }
+};
+
+TEST_F(RelayTest, DeliversEveryLineToBothAndTheLeaveNoticeToThePartner) {
+    Start();
+    PeerClient a{RelayPort()};
+    PeerClient b{RelayPort()};
+    JoinPair(a, b);
+
+    ASSERT_TRUE(a.SendText("abc: hello"));
+    ASSERT_TRUE(b.SendText("de: " + Sj("こんにちは")));
+    EXPECT_EQ(a.Next(), TextsRecord({"abc: hello"}));
+    EXPECT_EQ(a.Next(), TextsRecord({"de: " + Sj("こんにちは")}));
+    EXPECT_EQ(b.Next(), TextsRecord({"abc: hello"}));
+    EXPECT_EQ(b.Next(), TextsRecord({"de: " + Sj("こんにちは")}));
+
+    // a leaves as the client does: leave notice, half-close, drain until the relay closes.
+    ASSERT_TRUE(a.SendText(LeaveNotice("abc"), true));
+    a.ShutdownWrite();
+    EXPECT_TRUE(a.WaitEof());
+    EXPECT_EQ(b.Next(), TextsRecord({LeaveNotice("abc")}, true));
+    EXPECT_TRUE(b.WaitEof());
+}
+
+TEST_F(RelayTest, PartnerLostWithoutClosingRecordIsAnnounced) {
+    Start();
+    PeerClient b{RelayPort()};
+    {
+        PeerClient a{RelayPort()};
+        JoinPair(a, b);
+    }  // a's socket closes without a closing record
+    EXPECT_EQ(b.Next(), TextsRecord({LeaveNotice("abc")}, true));
+    EXPECT_TRUE(b.WaitEof());
+}
+
+TEST_F(RelayTest, MalformedInputClosesOnlyThatConnection) {
+    Start();
+    PeerClient a{RelayPort()};
+    PeerClient b{RelayPort()};
+    JoinPair(a, b);
+    PeerClient bad{RelayPort()};
+    // A wide-text marker where the length of a wide text is expected.
+    ASSERT_TRUE(bad.SendBytes(std::string{"\x00\x00\xFF\xFE\xFF\xFF\xFE\xFF", 8}));
+    EXPECT_TRUE(bad.WaitEof());
+
+    ASSERT_TRUE(a.SendText("abc: still here"));
+    EXPECT_EQ(a.Next(), TextsRecord({"abc: still here"}));
+    EXPECT_EQ(b.Next(), TextsRecord({"abc: still here"}));
+}
+
+TEST_F(RelayTest, RecordOverTheBoundIsRefusedBeforeItArrives) {
+    peer::Options o = TestOptions();
+    o.maxRecord = 4096;
+    Start(o);
+    PeerClient c{RelayPort()};
+    ASSERT_TRUE(c.SendText(JoinNotice("abc")));
+    ASSERT_TRUE(c.Next());
+    record::Record big;
+    big.body.assign(100000, 'x');
+    std::string bytes = record::Encode(big);
+    // Only part of it: the server must give up on the declared size, not wait for the rest.
+    ASSERT_TRUE(c.SendBytes(bytes.substr(0, 20000)));
+    EXPECT_TRUE(c.WaitEof());
+}
+
+TEST_F(RelayTest, ClientThatDoesNotReadIsDroppedAtTheOutputBound) {
+    peer::Options o = TestOptions();
+    o.maxOutput = 256 * 1024;
+    Start(o);
+    PeerClient a{RelayPort()};
+    PeerClient b{RelayPort(), 4096};
+    JoinPair(a, b);
+
+    // a keeps talking and reads its own echoes; b reads nothing. The relay's queue for b grows
+    // until it passes the bound, then b is dropped and a hears that b left.
+    const std::string line = "abc: " + std::string(60000, 'y');
+    bool bLeft = false;
+    for (int i = 0; i < 400 && !bLeft; ++i) {
+        ASSERT_TRUE(a.SendText(line));
+        auto r = a.Next();
+        ASSERT_TRUE(r);
+        if (r->closing) {
+            EXPECT_EQ(*r, TextsRecord({LeaveNotice("de")}, true));
+            bLeft = true;
+        } else {
+            ASSERT_EQ(*r, TextsRecord({line}));
+        }
+    }
+    EXPECT_TRUE(bLeft);
+}
+
+TEST_F(RelayTest, BotMeetsTheClientTheMatchmakerSentItAndLeavesPolitely) {
+    peer::Options o = TestOptions();
+    o.bot = true;
+    o.botTurns = 2;
+    Start(o);
+    PeerClient m{Match(0)};
+    Login(m, "abc");
+    EXPECT_EQ(m.Next(), Named("127.0.0.1"));
+
+    PeerClient c{RelayPort()};
+    ASSERT_TRUE(c.SendText(JoinNotice("abc")));
+    EXPECT_EQ(c.Next(), TextsRecord({JoinNotice("abc")}));
+    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: さんが入室しました。")}));
+    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: こんにちは、abcさん。ボットです。よろしくお願いします！")}));
+
+    ASSERT_TRUE(c.SendText("abc: " + Sj("こんにちは")));
+    EXPECT_EQ(c.Next(), TextsRecord({"abc: " + Sj("こんにちは")}));
+    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: こんにちは！")}));
+
+    ASSERT_TRUE(c.SendText("abc: bye?"));
+    EXPECT_EQ(c.Next(), TextsRecord({"abc: bye?"}));
+    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: そろそろ失礼しますね。お話ししてくれてありがとう！")}));
+    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボットさんが退出しました。")}, true));
+    EXPECT_TRUE(c.WaitEof());
+
+    // Without a ticket from the matchmaker a relay client waits for a human partner.
+    PeerClient other{RelayPort()};
+    ASSERT_TRUE(other.SendText(JoinNotice("zz")));
+    EXPECT_EQ(other.Next(), TextsRecord({JoinNotice("zz")}));
+    PeerClient second{RelayPort()};
+    ASSERT_TRUE(second.SendText(JoinNotice("yy")));
+    EXPECT_EQ(second.Next(), TextsRecord({JoinNotice("zz")}));
+}
+
+}  // namespace
+}  // namespace peertest
