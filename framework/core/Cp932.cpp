@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <functional>
 
 // Both directions run one iconv call over the whole input in the common case. iconv stops at the
 // first byte it cannot take (EILSEQ) or at a truncated sequence at the end (EINVAL); we then
@@ -46,10 +45,10 @@ bool IsAscii(std::string_view s) {
 
 constexpr bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-// Runs `cd` over `in` into a buffer of outBound bytes per input byte. At each place iconv cannot
-// convert, bad(in, at) writes the replacement into `out` and returns how many bytes to skip (>= 1).
-std::string Convert(Converter& conv, std::string_view in, std::size_t outBound,
-                    const std::function<std::size_t(std::string_view, std::size_t, std::string&)>& bad) {
+// Runs `conv` over `in` into a buffer of outBound bytes per input byte. At each place iconv cannot
+// convert, bad(in, at, repl) sets the replacement and returns how many bytes to skip (>= 1).
+template <typename Bad>
+std::string Convert(Converter& conv, std::string_view in, std::size_t outBound, Bad bad) {
     std::string out;
     out.resize(in.size() * outBound + 4);
     std::size_t inPos = 0;

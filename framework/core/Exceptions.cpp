@@ -56,9 +56,11 @@ BOOL FormatCause(UINT base, int cause, int lastCause, const CString& fileName, C
 
 BOOL CException::GetErrorMessage(CString& /*rMessage*/) const { return FALSE; }
 
-// The cause's framework text, then the errno in words (or its number) in brackets.
+// The cause's framework text, then the errno in words (or its number) in brackets. Without a file
+// name the stream is a socket's, and the text names it so.
 BOOL CFileException::GetErrorMessage(CString& rMessage) const {
-    if (!FormatCause(kFileMessageBase, m_cause, 14, m_strFileName, rMessage)) return FALSE;
+    const CString name = m_strFileName.IsEmpty() ? CString(cp932::FromUtf8("ｿｹｯﾄ")) : m_strFileName;
+    if (!FormatCause(kFileMessageBase, m_cause, 14, name, rMessage)) return FALSE;
     if (m_lOsError != 0) {
         const char* words = ErrnoWords(m_lOsError);
         const std::string detail = words ? std::string(words) : "ｴﾗｰ番号 " + std::to_string(m_lOsError);

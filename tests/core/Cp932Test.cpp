@@ -158,6 +158,41 @@ TEST(Cp932, PrefixWithoutSplit) {
     EXPECT_EQ(cp932::PrefixWithoutSplit(Hex("CC A7"), 1), 1u);  // half-width katakana is one byte
 }
 
+// A strict UTF-8 check, independent of the code under test.
+bool IsValidUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b < 0x80                  ? 1
+                              : (b >= 0xC2 && b <= 0xDF) ? 2
+                              : (b >= 0xE0 && b <= 0xEF) ? 3
+                              : (b >= 0xF0 && b <= 0xF4) ? 4
+                                                         : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// Every two-byte input, followed by a space (never a second byte): the output is valid UTF-8, the
+// space survives, and encoding the output again gives bytes that decode to the same text (unless
+// it holds U+FFFD, which becomes '?').
+TEST(Cp932, EveryBytePairDecodesSafely) {
+    int bad = 0;
+    for (unsigned a = 0; a < 256; ++a) {
+        for (unsigned b = 0; b < 256; ++b) {
+            const std::string in{static_cast<char>(a), static_cast<char>(b), ' '};
+            const std::string out = cp932::ToUtf8(in);
+            const bool ok = IsValidUtf8(out) && !out.empty() && out.back() == ' ' &&
+                            (out.find("\uFFFD") != std::string::npos || cp932::ToUtf8(cp932::FromUtf8(out)) == out);
+            if (!ok && ++bad < 10) ADD_FAILURE() << std::hex << a << ' ' << b;
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
 TEST(Cp932, IndependentPerThread) {
     std::vector<std::thread> threads;
     std::vector<int> ok(4, 0);

@@ -78,7 +78,11 @@ TEST(Exceptions, Messages) {
     EXPECT_FALSE(CArchiveException(99).GetErrorMessage(m));
 
     ASSERT_TRUE(CFileException(CFileException::generic, ECONNRESET).GetErrorMessage(m));
-    EXPECT_NE(cp932::ToUtf8(m.view()).find("接続がﾘｾｯﾄされました"), std::string::npos);
+    EXPECT_EQ(cp932::ToUtf8(m.view()), "ｿｹｯﾄ のｱｸｾｽ中に不明なｴﾗｰが発生しました。（接続がﾘｾｯﾄされました）");
+    CFileException named(CFileException::generic);
+    named.m_strFileName = CString("mirelo.ini");
+    ASSERT_TRUE(named.GetErrorMessage(m));
+    EXPECT_EQ(cp932::ToUtf8(m.view()), "mirelo.ini のｱｸｾｽ中に不明なｴﾗｰが発生しました。");
     ASSERT_TRUE(CFileException(CFileException::generic, 12345).GetErrorMessage(m));
     EXPECT_NE(cp932::ToUtf8(m.view()).find("12345"), std::string::npos);
 }

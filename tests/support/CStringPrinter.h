@@ -7,8 +7,11 @@
 inline void PrintTo(const CString& s, std::ostream* os) {
     static const char* hex = "0123456789ABCDEF";
     *os << "CString(" << s.GetLength() << " bytes:";
-    for (unsigned char c : s.str()) *os << ' ' << hex[c >> 4] << hex[c & 15];
+    for (char ch : s.str()) {
+        const auto c = static_cast<unsigned char>(ch);
+        *os << ' ' << hex[c >> 4] << hex[c & 15];
+    }
     *os << " \"";
-    for (unsigned char c : s.str()) *os << static_cast<char>((c >= 0x20 && c < 0x7F) ? c : '.');
+    for (char ch : s.str()) *os << ((ch >= 0x20 && ch < 0x7F) ? ch : '.');
     *os << "\")";
 }
