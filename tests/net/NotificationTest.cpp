@@ -1,0 +1,147 @@
+// Read notifications: when they come, when they stop, and a socket deleted inside its own.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cerrno>
+#include <string>
+
+#include "net/SocketNotifier.h"
+#include "tests/net/Loopback.h"
+#include "tests/net/Probe.h"
+
+using namespace nettest;
+
+namespace {
+
+class Notifications : public ::testing::Test {
+protected:
+    void SetUp() override { Open(link); }
+    void TearDown() override {
+        // Notifiers of sockets deleted inside their own handler go with deleteLater.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Link link;
+};
+
+TEST_F(Notifications, OneFollowsEachReceiveWhileBytesWait) {
+    std::string got;
+    link.socket->onReceive = [&](Probe& s) {
+        char c{};
+        if (s.Receive(&c, 1) == 1) got += c;
+    };
+    Write(link.peer, "abc");
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == 3; }));
+    EXPECT_EQ(got, "abc");
+    EXPECT_EQ(link.socket->receives, 3);
+    PumpFor(100);
+    EXPECT_EQ(link.socket->receives, 3);
+}
+
+// A level-triggered notifier would call a handler that does not read again and again.
+TEST_F(Notifications, HandlerThatDoesNotReadIsNotCalledAgainUntilAReceive) {
+    Write(link.peer, "ab");
+    ASSERT_TRUE(PumpUntil([&] { return link.socket->receives == 1; }));
+    const auto fired = SocketNotifier::activationCount();
+    PumpFor(300);
+    EXPECT_EQ(link.socket->receives, 1);
+    EXPECT_EQ(SocketNotifier::activationCount(), fired);
+
+    char c{};
+    ASSERT_EQ(link.socket->Receive(&c, 1), 1);
+    EXPECT_TRUE(PumpUntil([&] { return link.socket->receives == 2; }));
+}
+
+struct EndCase {
+    const char* name;
+    const char* bytesFirst;  // sent by the peer before it ends
+    bool reset;
+    int expectedCode;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class PeerEnd : public Notifications, public ::testing::WithParamInterface<EndCase> {};
+
+// The end is reported once; afterwards the notifier is silent, so the idle loop stays idle.
+TEST_P(PeerEnd, IsReportedOnceThenNothingFires) {
+    const EndCase& c = GetParam();
+    std::string got;
+    link.socket->onReceive = [&](Probe& s) {
+        char buf[64];
+        const int n = s.Receive(buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    };
+    Write(link.peer, c.bytesFirst);
+    if (*c.bytesFirst) {
+        ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }));
+    }
+    if (c.reset)
+        Reset(link.peer);
+    else
+        link.peer.reset();
+
+    ASSERT_TRUE(PumpUntil([&] { return link.socket->closes == 1; }));
+    EXPECT_EQ(link.socket->closeCode, c.expectedCode);
+    EXPECT_EQ(got, c.bytesFirst);
+    const int receives = link.socket->receives;
+    const auto fired = SocketNotifier::activationCount();
+    PumpFor(300);
+    EXPECT_EQ(SocketNotifier::activationCount(), fired);
+    EXPECT_EQ(link.socket->closes, 1);
+    EXPECT_EQ(link.socket->receives, receives);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PeerEnd,
+                         ::testing::Values(EndCase{"CloseWithoutData", "", false, 0},
+                                           EndCase{"CloseAfterData", "hello", false, 0},
+                                           EndCase{"Reset", "", true, ECONNRESET}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Notifications, SocketDeletedInsideItsOwnNotification) {
+    Probe* socket = link.socket.release();
+    int calls = 0;
+    socket->onReceive = [&](Probe& s) {
+        ++calls;
+        char buf[8];
+        s.Receive(buf, sizeof buf);
+        delete &s;
+    };
+    Write(link.peer, "bye");
+    ASSERT_TRUE(PumpUntil([&] { return calls == 1; }));
+    Write(link.peer, "more");  // nobody is left to be told
+    PumpFor(100);
+    EXPECT_EQ(calls, 1);
+    int end = 1;
+    ReadToEnd(link.peer, 2000, &end);
+    EXPECT_EQ(end, 0);
+}
+
+// A message box opened by a handler runs a full loop, and the links rely on the socket's next
+// notification arriving inside it, where it may delete the socket.
+TEST_F(Notifications, NextNotificationArrivesInsideALoopOfTheHandlerThatMayDeleteIt) {
+    Probe* socket = link.socket.release();
+    int depth = 0;
+    int innerCalls = 0;
+    bool outerReturned = false;
+    QEventLoop box;
+    socket->onReceive = [&](Probe& s) {
+        char c{};
+        s.Receive(&c, 1);
+        if (depth > 0) {
+            ++innerCalls;
+            delete &s;
+            box.quit();
+            return;
+        }
+        ++depth;
+        QTimer::singleShot(2000, &box, &QEventLoop::quit);
+        box.exec();
+        --depth;
+        outerReturned = true;  // only locals from here on: the socket is gone
+    };
+    Write(link.peer, "ab");
+    ASSERT_TRUE(PumpUntil([&] { return outerReturned; }, 3000));
+    EXPECT_EQ(innerCalls, 1);
+}
+
+}  // namespace
