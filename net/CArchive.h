@@ -4,19 +4,24 @@
 // Strings:  L <= 254: [L]   L <= 0xFFFD: [FF][L lo][L hi]   else: [FF][FF FF][L as 4 bytes LE]
 //           [FF][FE FF] then a length in 16-bit units: UTF-16LE text (read only)
 // Counts:   N <= 0xFFFE: [N as 2 bytes LE]   else: [FF FF][N as 4 bytes LE]
-#include <vector>
+// (net/WireFormat.h holds these constants for every reader and writer of the layout.)
+#include <cstddef>
+#include <memory>
+#include <string>
 
 #include "framework/core/CFile.h"
 #include "framework/core/CString.h"
+#include "net/WireFormat.h"
 
 class CArchive {
 public:
     enum Mode : UINT { store = 0, load = 1 };
 
     // Bounds on what a reader accepts; a larger declared length or count fails the read with
-    // CFileException(generic, EMSGSIZE) before anything is allocated for it.
-    static constexpr DWORD kMaxStringBytes = 16u * 1024 * 1024;
-    static constexpr DWORD kMaxCount = 1024u * 1024;
+    // CFileException(generic, EMSGSIZE) before anything is allocated for it. A text is read into
+    // memory as its bytes arrive, never reserved ahead of them beyond twice what is in hand.
+    static constexpr DWORD kMaxStringBytes = wire::kMaxStringBytes;
+    static constexpr DWORD kMaxCount = wire::kMaxCount;
 
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
     ~CArchive();  // Flush unless aborted; writes nothing after Abort
@@ -25,33 +30,88 @@ public:
 
     BOOL IsLoading() const { return m_nMode == load; }
     BOOL IsStoring() const { return m_nMode == store; }
-    BOOL IsBufferEmpty() const;
+    BOOL IsBufferEmpty() const { return IsLoading() ? m_rcur == m_rlim : m_wcur == m_buf; }
     void Flush();
     void Abort();
     void Close();
     CFile* GetFile() const { return m_pFile; }
 
-    CArchive& operator<<(BYTE b);
-    CArchive& operator<<(WORD w);
-    CArchive& operator<<(DWORD dw);
+    CArchive& operator<<(BYTE b) {
+        if (m_wlim - m_wcur < 1) MakeRoom(1);
+        *m_wcur++ = b;
+        return *this;
+    }
+    CArchive& operator<<(WORD w) {
+        if (m_wlim - m_wcur < 2) MakeRoom(2);
+        m_wcur[0] = static_cast<BYTE>(w);
+        m_wcur[1] = static_cast<BYTE>(w >> 8);
+        m_wcur += 2;
+        return *this;
+    }
+    CArchive& operator<<(DWORD dw) {
+        if (m_wlim - m_wcur < 4) MakeRoom(4);
+        for (int i = 0; i < 4; ++i) m_wcur[i] = static_cast<BYTE>(dw >> (8 * i));
+        m_wcur += 4;
+        return *this;
+    }
     CArchive& operator<<(const CString& s);
-    CArchive& operator>>(BYTE& b);
-    CArchive& operator>>(WORD& w);
-    CArchive& operator>>(DWORD& dw);
-    CArchive& operator>>(CString& s);
+    CArchive& operator>>(BYTE& b) {
+        if (m_rlim - m_rcur < 1) FillAtLeast(1);
+        b = *m_rcur++;
+        return *this;
+    }
+    CArchive& operator>>(WORD& w) {
+        if (m_rlim - m_rcur < 2) FillAtLeast(2);
+        w = static_cast<WORD>(m_rcur[0] | m_rcur[1] << 8);
+        m_rcur += 2;
+        return *this;
+    }
+    CArchive& operator>>(DWORD& dw) {
+        if (m_rlim - m_rcur < 4) FillAtLeast(4);
+        dw = static_cast<DWORD>(m_rcur[0]) | static_cast<DWORD>(m_rcur[1]) << 8 |
+             static_cast<DWORD>(m_rcur[2]) << 16 | static_cast<DWORD>(m_rcur[3]) << 24;
+        m_rcur += 4;
+        return *this;
+    }
+    CArchive& operator>>(CString& s) {
+        ReadString(s, kMaxStringBytes);
+        return *this;
+    }
+
+    // Reads one string whose declared size (L bytes, or 2n bytes for a wide text) is at most
+    // nMaxBytes, and returns that size; a record uses it to share one budget among its texts.
+    // A larger size fails with CFileException(generic, EMSGSIZE). s is set only when complete.
+    DWORD ReadString(CString& s, DWORD nMaxBytes);
 
     void WriteCount(DWORD n);
+    // Fails with CFileException(generic, EMSGSIZE) above kMaxCount.
     DWORD ReadCount();
     void Write(const void* lpBuf, UINT nMax);
     // Reads exactly nMax bytes or throws CArchiveException(endOfFile).
     void ReadExactly(void* lpBuf, UINT nMax);
 
 private:
-    // private details are the implementation's
+    // Loading: [m_rcur, m_rlim) are the unread bytes. Storing: [m_buf, m_wcur) are pending and
+    // m_wlim is the end of the buffer. The other direction's pair stays empty, so using an archive
+    // the wrong way (or after Abort) always takes the checked slow path.
+    void FillAtLeast(std::size_t k);
+    void MakeRoom(std::size_t k);
+    void WriteBuffer();
+    void RequireFile() const;
+    DWORD ReadLength(bool allowWide, bool& wide);
+    template <class Str>
+    void ReadText(Str& out, std::size_t nBytes);
+    std::size_t ReadDirect(BYTE* p, std::size_t n);
+    void RefillFor(std::size_t n);
+
     UINT m_nMode;
     CFile* m_pFile;
-    std::vector<BYTE> m_buffer;
-    std::size_t m_pos{0};
-    std::size_t m_end{0};
+    std::size_t m_bufSize;
+    std::unique_ptr<BYTE[]> m_owned;
+    BYTE* m_buf{nullptr};
+    BYTE* m_rcur{nullptr};
+    BYTE* m_rlim{nullptr};
+    BYTE* m_wcur{nullptr};
+    BYTE* m_wlim{nullptr};
     bool m_aborted{false};
 };
