@@ -2,6 +2,7 @@
 // A top-level window with a menu, control bars and a client (the panes). It routes commands
 // active pane -> document -> frame -> application, handles the View menu's bar commands, shows
 // command prompts in the status bar's message pane, and asks its document before it closes.
+#include <memory>
 #include <vector>
 
 #include "framework/ui/CWnd.h"
@@ -100,8 +101,10 @@ private:
     std::vector<CView*> m_views;
     std::vector<CControlBar*> m_bars;
     CWnd* m_pClient{nullptr};
+    std::unique_ptr<CWnd> m_pOwnedClient;  // the base OnCreateClient's single view
     CString m_strTitle;
     UINT m_nIDResource{0};
     DWORD m_dwStyle{0};
     bool m_bInIdleUpdate{false};
+    bool m_bClosePending{false};
 };

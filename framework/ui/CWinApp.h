@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/CString.h"
+#include "framework/ui/AfxApp.h"  // AfxGetAppName: the application sets it to m_pszAppName
 #include "framework/ui/CCmdTarget.h"
 
 class CCommandLineInfo;
@@ -53,6 +54,8 @@ public:
     void FlushDeletes();
     // Framework use: the main window closed; end the loop.
     void EndLoop();
+    // Framework use, at the end of AfxWinMain: closes what is still open while Qt still stands.
+    void ShutDown();
 
     const char* m_pszAppName{nullptr};
     const char* m_pszExeName{nullptr};
@@ -66,12 +69,11 @@ private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     std::vector<std::unique_ptr<CObject>> m_pendingDeletes;
     bool m_bDeletePosted{false};
+    int m_nExitCode{0};
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
-// The application title: the application's m_pszAppName, or string 57344 without an application.
-const char* AfxGetAppName();
 
 // The process's entry into the framework; main returns its result.
 int AfxWinMain(int argc, char** argv);

@@ -1,0 +1,230 @@
+#include "framework/ui/CWinApp.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <QApplication>
+#include <QWidget>
+#include <QEvent>
+#include <QSessionManager>
+#include <QWindow>
+
+#include "framework/core/Dispatch.h"
+#include "framework/core/StringTable.h"
+#include "framework/ui/CCommandLineInfo.h"
+#include "framework/ui/CDocTemplate.h"
+#include "framework/ui/CDocument.h"
+#include "framework/ui/CFrameWnd.h"
+#include "framework/ui/ExceptionHandler.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+namespace {
+
+CWinApp* g_pApp = nullptr;
+
+// With MIRELO_REPORT_SHOWN set, the moment the first top-level window is on screen is written to
+// stderr as CLOCK_MONOTONIC nanoseconds, for start-up measurements.
+class ShownReporter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()
+            && static_cast<QWindow*>(watched)->isExposed()) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "mirelo-shown %lld\n",
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stderr);
+            deleteLater();
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+CWinApp::CWinApp(const char* lpszAppName)
+{
+    g_pApp = this;
+    // The executable's base name, known before main from the C library.
+    m_strExeName = program_invocation_short_name;
+    m_pszExeName = m_strExeName.GetString();
+    if (lpszAppName != nullptr) {
+        m_strAppName = lpszAppName;
+    } else if (!AfxLoadString(AFX_IDS_APP_TITLE, m_strAppName)) {
+        m_strAppName = m_strExeName;
+    }
+    m_pszAppName = m_strAppName.GetString();
+    AfxSetAppName(m_pszAppName);
+}
+
+CWinApp::~CWinApp()
+{
+    if (QCoreApplication::instance() != nullptr) {
+        // The process is ending through exit() inside the event loop: the Qt application still
+        // stands, its own statics are going, and windows must not be destroyed now. The system
+        // takes back everything the process holds.
+        for (auto& pTemplate : m_templates) static_cast<void>(pTemplate.release());
+        for (auto& pObject : m_pendingDeletes) static_cast<void>(pObject.release());
+    }
+    m_templates.clear();
+    m_pendingDeletes.clear();
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return m_nExitCode; }
+
+int CWinApp::Run()
+{
+    m_nExitCode = QApplication::exec();
+    FlushDeletes();
+    return ExitInstance();
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate != nullptr) m_templates.emplace_back(pTemplate);
+}
+
+CDocTemplate* CWinApp::GetFirstDocTemplate() const
+{
+    return m_templates.empty() ? nullptr : m_templates.front().get();
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    for (int i = 1; i < m_argc; ++i) {
+        const char* param = m_argv[i];
+        const BOOL bFlag = param[0] == '-' && param[1] != '\0' ? TRUE : FALSE;
+        rCmdInfo.ParseParam(bFlag ? param + 1 : param, bFlag, i + 1 == m_argc ? TRUE : FALSE);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd != nullptr ? TRUE : FALSE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr ? TRUE : FALSE;
+    default:
+        return TRUE;
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
+{
+    CDocTemplate* pTemplate = GetFirstDocTemplate();
+    return pTemplate != nullptr ? pTemplate->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (const auto& pTemplate : m_templates)
+        if (!pTemplate->SaveAllModified()) return FALSE;
+    return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (const auto& pTemplate : m_templates) pTemplate->CloseAllDocuments(bEndSession);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (CDocTemplate* pTemplate = GetFirstDocTemplate()) pTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnAppExit()
+{
+    // As the close box: the close is answered from the event loop.
+    if (m_pMainWnd != nullptr && m_pMainWnd->GetWidget() != nullptr) m_pMainWnd->GetWidget()->close();
+}
+
+BOOL CWinApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
+    switch (nID) {
+    case ID_FILE_NEW:
+        if (pCmdUI == nullptr) OnFileNew();
+        return TRUE;
+    case ID_APP_EXIT:
+        if (pCmdUI == nullptr) OnAppExit();
+        return TRUE;
+    default:
+        return CCmdTarget::OnCmdMsg(nID, pCmdUI);
+    }
+}
+
+void CWinApp::DeleteWhenIdle(std::unique_ptr<CObject> pObject)
+{
+    m_pendingDeletes.push_back(std::move(pObject));
+    if (m_bDeletePosted || QCoreApplication::instance() == nullptr) return;
+    m_bDeletePosted = true;
+    QMetaObject::invokeMethod(qApp, [this] { FlushDeletes(); }, Qt::QueuedConnection);
+}
+
+void CWinApp::FlushDeletes()
+{
+    m_bDeletePosted = false;
+    // A destructor may give up further objects.
+    while (!m_pendingDeletes.empty()) {
+        std::vector<std::unique_ptr<CObject>> batch;
+        batch.swap(m_pendingDeletes);
+        batch.clear();
+    }
+}
+
+void CWinApp::EndLoop() { QCoreApplication::exit(0); }
+
+void CWinApp::ShutDown()
+{
+    CloseAllDocuments(TRUE);
+    FlushDeletes();
+    m_templates.clear();
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+CWnd* AfxGetMainWnd() { return g_pApp != nullptr ? g_pApp->m_pMainWnd : nullptr; }
+
+int AfxWinMain(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    // Qt takes its own options out of argv; the document command line sees the rest.
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr) return EXIT_FAILURE;
+    pApp->m_argc = argc;
+    pApp->m_argv = argv;
+    AfxInstallUiExceptionHandler();
+    if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);
+
+    // The session is ending: ask, and refuse when the user does; then close what is open.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, [pApp](QSessionManager& manager) {
+        if (!manager.allowsInteraction()) return;
+        BOOL bAgreed = TRUE;
+        AfxGuardedDispatch([&] { bAgreed = pApp->SaveAllModified(); });
+        manager.release();
+        if (!bAgreed) manager.cancel();
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [pApp] {
+        AfxGuardedDispatch([pApp] { pApp->CloseAllDocuments(TRUE); });
+    });
+
+    int nReturnCode = 0;
+    if (!pApp->InitInstance()) {
+        pApp->FlushDeletes();
+        nReturnCode = pApp->ExitInstance();
+    } else {
+        nReturnCode = pApp->Run();
+    }
+    // Windows that are still open go while the Qt application stands.
+    pApp->ShutDown();
+    return nReturnCode;
+}
