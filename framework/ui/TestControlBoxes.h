@@ -1,0 +1,41 @@
+#pragma once
+// Message boxes under test control: each box is recorded and answered from a queue of scripted
+// answers. While no answer is queued the box waits as a real one does, running the full event
+// loop, so socket notifications are handled inside it. framework/ui only; includes Qt.
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+
+struct MessageBoxRequest;
+
+class TestControlBoxes {
+public:
+    // poll runs between rounds of the event loop while a box waits: it picks up control commands
+    // that arrived meanwhile (the control socket does not signal again inside its own handler).
+    explicit TestControlBoxes(std::function<void()> poll);
+    ~TestControlBoxes();
+    TestControlBoxes(const TestControlBoxes&) = delete;
+    TestControlBoxes& operator=(const TestControlBoxes&) = delete;
+
+    // ok, cancel, yes, no, abort, retry, ignore; false for any other word.
+    bool QueueAnswer(const QByteArray& word);
+    // JSON list of every box so far: caption, text, type, answer (null while it waits).
+    QByteArray Json() const;
+
+private:
+    struct Box {
+        QByteArray caption;  // UTF-8
+        QByteArray text;     // UTF-8
+        unsigned type{0};
+        int answer{0};  // 0 while the box waits
+    };
+
+    int Present(const MessageBoxRequest& request);
+    static int DefaultAnswer(unsigned type);
+
+    std::function<void()> m_poll;
+    std::deque<int> m_answers;
+    std::vector<Box> m_boxes;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// What the tests observe from outside under test control: paint events of top-level windows
+// (a window that repaints while a link stalls shows that the wait lets repainting through), and
+// monotonic time stamps of Enter presses and of lines added to the chat log, for the round-trip
+// benchmark. A timer asks the visible top-level windows to repaint every 200 ms, so the count grows
+// whenever the event loop (or a blocking wait's repaint-only loop) is running. framework/ui only.
+#include <cstdint>
+#include <deque>
+
+#include <QByteArray>
+#include <QObject>
+
+class QTimer;
+
+class TestControlProbe : public QObject {
+public:
+    // paintsPath: a file that always holds the current count (empty: none).
+    TestControlProbe(QObject* parent, const QByteArray& paintsPath);
+    ~TestControlProbe() override;
+    TestControlProbe(const TestControlProbe&) = delete;
+    TestControlProbe& operator=(const TestControlProbe&) = delete;
+
+    std::uint64_t Paints() const { return m_paints; }
+    void StampEnter();
+    // {"enter":[ns...],"show":[ns...]}, CLOCK_MONOTONIC, the most recent ones.
+    QByteArray StampsJson() const;
+
+    static std::int64_t NowNs();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CountPaint();
+    void WatchLog(QObject* edit);
+    static void Keep(std::deque<std::int64_t>& stamps, std::int64_t ns);
+
+    std::uint64_t m_paints{0};
+    int m_paintsFd{-1};
+    QTimer* m_refresh{nullptr};
+    std::deque<std::int64_t> m_enter;
+    std::deque<std::int64_t> m_show;
+};
