@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "framework/core/CString.h"
+#include "framework/ui/AfxApp.h"
 #include "framework/ui/AfxRes.h"
 
 int AfxMessageBox(const char* lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include "framework/ui/ControlId.h"
+#include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/WndBinding.h"
 #include "framework/ui/WidgetText.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -45,6 +47,9 @@ public:
         return raw;
     }
 
+    static void Bind(CWnd& wnd, QWidget* pWidget, CWnd* pParent) { wnd.Attach(pWidget, pParent); }
+    static void Unbind(CWnd& wnd) { wnd.Detach(); }
+
     void Release() { m_wnd = nullptr; }
     CWnd* Wnd() const { return m_wnd; }
 
@@ -53,7 +58,19 @@ private:
     std::unique_ptr<CWnd> m_owned;
 };
 
-CWnd::CWnd() = default;
+void AfxBindWindow(CWnd& wnd, QWidget* pWidget, CWnd* pParent) { CWndAccess::Bind(wnd, pWidget, pParent); }
+
+void AfxUnbindWindow(CWnd& wnd) { CWndAccess::Unbind(wnd); }
+
+CWnd::CWnd()
+{
+    // The first window object stands for "the framework has started".
+    static const bool handlerInstalled = [] {
+        AfxInstallUiExceptionHandler();
+        return true;
+    }();
+    static_cast<void>(handlerInstalled);
+}
 
 CWnd::~CWnd()
 {

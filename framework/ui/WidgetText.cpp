@@ -54,6 +54,45 @@ CString FromQtLines(const QString& text)
     return CString(std::move(crlf));
 }
 
+namespace {
+// Bytes of the code point starting at text[i]; *units receives its length in UTF-16 units.
+int CodePointBytes(const QString& text, qsizetype i, bool lines, int* units)
+{
+    const char16_t c = text[i].unicode();
+    *units = 1;
+    if (c < 0x80) return (lines && c == u'\n') ? 2 : 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *units = 2;
+        return 1;  // no code page 932 form: '?'
+    }
+    if (c >= 0xFF61 && c <= 0xFF9F) return 1;  // half-width katakana
+    return static_cast<int>(cp932::FromUtf16(std::u16string_view(&c, 1)).size());
+}
+}  // namespace
+
+int ByteLength(const QString& text, bool lines)
+{
+    int total = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        int units = 1;
+        total += CodePointBytes(text, i, lines, &units);
+        i += units;
+    }
+    return total;
+}
+
+qsizetype IndexOfByte(const QString& text, int nBytes, bool lines)
+{
+    int total = 0;
+    qsizetype i = 0;
+    while (i < text.size() && total < nBytes) {
+        int units = 1;
+        total += CodePointBytes(text, i, lines, &units);
+        i += units;
+    }
+    return i;
+}
+
 bool IsMultiLine(const QWidget* pWidget)
 {
     return qobject_cast<const QPlainTextEdit*>(pWidget) != nullptr ||

@@ -18,6 +18,13 @@ CString FromQt(const QString& text);
 QString ToQtLines(std::string_view cp932);
 CString FromQtLines(const QString& text);
 
+// Code page 932 bytes of a text (a character without a form counts as its '?'); with lines, a
+// line break counts as CR LF.
+int ByteLength(const QString& text, bool lines = false);
+// The index in text at byte offset nBytes of its code page 932 form; an offset inside a
+// double-byte character falls after it, and one at or past the end gives text.size().
+qsizetype IndexOfByte(const QString& text, int nBytes, bool lines = false);
+
 // The text a widget shows, whatever kind it is (window caption for a top-level widget).
 CString Get(const QWidget* pWidget);
 void Set(QWidget* pWidget, const CString& text);

@@ -1,0 +1,3 @@
+#include "framework/ui/CButton.h"
+
+IMPLEMENT_DYNAMIC(CButton, CWnd)

@@ -1,0 +1,112 @@
+#include "framework/ui/CDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <vector>
+
+#include "framework/core/Dispatch.h"
+#include "framework/core/Exceptions.h"
+#include "framework/ui/CDataExchange.h"
+#include "framework/ui/DialogBuilder.h"
+#include "framework/ui/DialogWindow.h"
+#include "res/DialogTemplate.h"
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog()
+{
+    if (m_pWidget != nullptr) DestroyModalWindow();
+}
+
+int CDialog::DoModal()
+{
+    const res::DialogTemplate* tpl = res::FindDialogTemplate(m_nIDTemplate);
+    if (tpl == nullptr || m_pWidget != nullptr) return -1;
+
+    QWidget* owner = m_pParentWnd != nullptr ? m_pParentWnd->GetWidget() : QApplication::activeWindow();
+    auto* window = new DialogWindow(owner, this);
+    const std::vector<QWidget*> tabStops = BuildDialog(*tpl, window);
+    Attach(window, m_pParentWnd);
+    m_nModalResult = -1;
+    m_bEnded = false;
+
+    BOOL focusFirst = TRUE;
+    AfxGuardedDispatch([this, &focusFirst] { focusFirst = OnInitDialog(); });
+    if (focusFirst && !m_bEnded) {
+        for (QWidget* control : tabStops) {
+            // Hidden and disabled controls are skipped, as the dialog's own tab walk does.
+            if (!control->isHidden() && control->isEnabled()) {
+                // The tab reason makes an edit select its text, as a dialog does on entry.
+                control->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+
+    QPointer<DialogWindow> alive(window);
+    if (!m_bEnded) window->exec();
+    const int result = m_nModalResult == -1 ? IDCANCEL : m_nModalResult;
+    if (alive && m_pWidget == window) DestroyModalWindow();
+    return result;
+}
+
+void CDialog::DestroyModalWindow()
+{
+    AfxGuardedDispatch([this] { OnDestroy(); });
+    QWidget* window = m_pWidget;
+    Detach();
+    // The bound controls forget their widgets as the window's children go.
+    delete window;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    m_nModalResult = nResult;
+    m_bEnded = true;
+    if (auto* window = dynamic_cast<DialogWindow*>(m_pWidget)) window->Finish(nResult);
+}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    try {
+        DoDataExchange(&dx);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
+    if (pCmdUI == nullptr) {
+        if (nID == static_cast<UINT>(IDOK)) {
+            OnOK();
+            return TRUE;
+        }
+        if (nID == static_cast<UINT>(IDCANCEL)) {
+            OnCancel();
+            return TRUE;
+        }
+    }
+    return CWnd::OnCmdMsg(nID, pCmdUI);
+}

@@ -1,0 +1,129 @@
+#include "framework/ui/CEdit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "framework/ui/EditByteLimit.h"
+#include "framework/ui/EditTextMirror.h"
+#include "framework/ui/WidgetText.h"
+
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+
+namespace {
+
+// Character index of a byte position, with the cheap answer for "the end" first: that is what
+// appending code asks for, and it must not walk the whole text each time.
+qsizetype IndexOfPlain(QPlainTextEdit* edit, int nBytes)
+{
+    const int docEnd = edit->document()->characterCount() - 1;
+    if (nBytes < 0 || nBytes >= EditTextMirror::For(edit)->Length()) return docEnd;
+    return widgettext::IndexOfByte(edit->toPlainText(), nBytes, true);
+}
+
+}  // namespace
+
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
+        QTextCursor cursor = plain->textCursor();
+        if (nStartChar == -1) {
+            cursor.clearSelection();
+        } else {
+            const qsizetype end = IndexOfPlain(plain, nEndChar);
+            const qsizetype start = nStartChar == nEndChar ? end : IndexOfPlain(plain, nStartChar);
+            cursor.setPosition(static_cast<int>(start));
+            cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+        }
+        plain->setTextCursor(cursor);
+        if (!bNoScroll) plain->ensureCursorVisible();
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
+        const QString text = line->text();
+        if (nStartChar == -1) {
+            line->deselect();
+            return;
+        }
+        const auto at = [&](int n) {
+            return n < 0 ? text.size() : widgettext::IndexOfByte(text, n);
+        };
+        const qsizetype start = at(nStartChar);
+        const qsizetype end = at(nEndChar);
+        line->setSelection(static_cast<int>(start), static_cast<int>(end - start));
+    }
+}
+
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const
+{
+    nStartChar = nEndChar = 0;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
+        const QTextCursor cursor = plain->textCursor();
+        const QString text = plain->toPlainText();
+        nStartChar = widgettext::ByteLength(text.left(cursor.selectionStart()), true);
+        nEndChar = widgettext::ByteLength(text.left(cursor.selectionEnd()), true);
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
+        const QString text = line->text();
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        const int end = line->hasSelectedText() ? line->selectionEnd() : start;
+        nStartChar = widgettext::ByteLength(text.left(start));
+        nEndChar = widgettext::ByteLength(text.left(end));
+    }
+}
+
+void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo)
+{
+    const std::string_view bytes(lpszNewText != nullptr ? lpszNewText : "");
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
+        QTextDocument* document = plain->document();
+        const bool undo = document->isUndoRedoEnabled();
+        // A change that cannot be undone must not land on the undo stack, which would otherwise
+        // grow with every line a log box receives.
+        if (!bCanUndo && undo) document->setUndoRedoEnabled(false);
+        QTextCursor cursor = plain->textCursor();
+        if (!cursor.hasSelection() && cursor.position() == document->characterCount() - 1) {
+            EditTextMirror::For(plain)->AppendAtEnd(bytes);
+        } else {
+            cursor.insertText(widgettext::ToQtLines(bytes));
+            plain->setTextCursor(cursor);
+        }
+        if (!bCanUndo && undo) document->setUndoRedoEnabled(true);
+        plain->ensureCursorVisible();
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
+        line->insert(widgettext::ToQt(bytes));
+    }
+}
+
+BOOL CEdit::LineScroll(int nLines, int nChars)
+{
+    auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget);
+    if (plain == nullptr) return FALSE;
+    // A plain text edit scrolls its vertical bar in lines.
+    QScrollBar* vertical = plain->verticalScrollBar();
+    vertical->setValue(vertical->value() + nLines);
+    QScrollBar* horizontal = plain->horizontalScrollBar();
+    horizontal->setValue(horizontal->value() + nChars * plain->fontMetrics().averageCharWidth());
+    return TRUE;
+}
+
+void CEdit::ScrollCaret()
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->ensureCursorVisible();
+}
+
+void CEdit::SetLimitText(UINT nMax) { editlimit::Set(m_pWidget, static_cast<int>(nMax)); }
+
+UINT CEdit::GetLimitText() const { return static_cast<UINT>(editlimit::Get(m_pWidget)); }
+
+BOOL CEdit::SetReadOnly(BOOL bReadOnly)
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
+        plain->setReadOnly(bReadOnly != FALSE);
+        return TRUE;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
+        line->setReadOnly(bReadOnly != FALSE);
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// An edit control bound with DDX_Control. Positions and limits are code page 932 byte counts, as
+// the program computes them; line breaks of a multi-line edit count as CR LF.
+#include "framework/ui/CWnd.h"
+
+class CEdit : public CWnd {
+    DECLARE_DYNAMIC(CEdit)
+public:
+    // Selects [nStartChar, nEndChar); a position at or past the end means the end; nStartChar -1
+    // removes the selection; (0, -1) selects all.
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
+    void GetSel(int& nStartChar, int& nEndChar) const;
+    // Replaces the selection (or inserts at the caret) and leaves the caret after the new text.
+    void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE);
+    BOOL LineScroll(int nLines, int nChars = 0);
+    void ScrollCaret();  // EM_SCROLLCARET
+
+    // Typing limit in bytes; 0: none.
+    void SetLimitText(UINT nMax);
+    void LimitText(int nChars = 0) { SetLimitText(static_cast<UINT>(nChars)); }
+    UINT GetLimitText() const;
+
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE);
+};

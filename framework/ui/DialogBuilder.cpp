@@ -1,0 +1,164 @@
+#include "framework/ui/DialogBuilder.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+#include "framework/ui/ControlId.h"
+#include "framework/ui/DialogUnits.h"
+#include "framework/ui/DialogWindow.h"
+#include "res/DialogTemplate.h"
+#include "res/MenuResource.h"
+
+namespace {
+
+namespace st = res::style;
+
+bool Has(std::uint32_t style, std::uint32_t bit) { return (style & bit) != 0; }
+
+// Without "want return" Enter in a multi-line edit belongs to the dialog (its default button).
+class EnterToDialog : public QObject {
+public:
+    explicit EnterToDialog(DialogWindow* window) : QObject(window), m_window(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                for (QPushButton* button : m_window->findChildren<QPushButton*>()) {
+                    if (button->isDefault() && button->isVisible()) {
+                        if (button->isEnabled()) button->click();
+                        return true;
+                    }
+                }
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DialogWindow* m_window;
+};
+
+// A static text's '&' marks a mnemonic unless the control says otherwise; "&&" is one '&'.
+QString StaticText(const char* utf8, std::uint32_t style)
+{
+    const QString text = QString::fromUtf8(utf8);
+    if (Has(style, st::kStaticNoPrefix)) return text;
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+QWidget* MakeEdit(const res::DialogControl& c, DialogWindow* window)
+{
+    if (Has(c.style, st::kEditMultiLine)) {
+        auto* edit = new QPlainTextEdit(window);
+        edit->setLineWrapMode(Has(c.style, st::kEditAutoHScroll) || Has(c.style, st::kHScroll)
+                                  ? QPlainTextEdit::NoWrap
+                                  : QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy(Has(c.style, st::kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        edit->setHorizontalScrollBarPolicy(Has(c.style, st::kHScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        edit->setReadOnly(Has(c.style, st::kEditReadOnly));
+        edit->setTabChangesFocus(true);
+        if (!Has(c.style, st::kBorder)) edit->setFrameShape(QFrame::NoFrame);
+        if (edit->isReadOnly()) {
+            // Nothing a user can undo happens in a read-only box; the program's appends would
+            // only fill the undo stack.
+            edit->document()->setUndoRedoEnabled(false);
+            // Keep the caret visible so that the program's SetSel/ScrollCaret mean what they say.
+            edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        }
+        if (!Has(c.style, st::kEditWantReturn)) edit->installEventFilter(new EnterToDialog(window));
+        return edit;
+    }
+    auto* edit = new QLineEdit(window);
+    edit->setReadOnly(Has(c.style, st::kEditReadOnly));
+    edit->setFrame(Has(c.style, st::kBorder));
+    return edit;
+}
+
+QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window)
+{
+    switch (c.kind) {
+    case res::ControlKind::Edit: return MakeEdit(c, window);
+    case res::ControlKind::PushButton:
+    case res::ControlKind::DefPushButton: {
+        auto* button = new QPushButton(QString::fromUtf8(c.utf8), window);
+        button->setDefault(c.kind == res::ControlKind::DefPushButton);
+        if (c.id > 0) {
+            const auto id = static_cast<unsigned>(c.id);
+            QObject::connect(button, &QPushButton::clicked, window, [window, id] { window->Command(id); });
+        }
+        return button;
+    }
+    case res::ControlKind::Static: {
+        auto* label = new QLabel(window);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(StaticText(c.utf8, c.style));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        return label;
+    }
+    case res::ControlKind::Icon: {
+        auto* label = new QLabel(window);
+        if (const res::Icon* icon = res::FindIcon(c.iconId)) {
+            // The platform shows an icon control at the standard icon size, whatever the template says.
+            for (std::size_t i = 0; i < icon->count; ++i) {
+                QPixmap picture(icon->images[i]);
+                if (picture.width() >= 32 || i + 1 == icon->count) {
+                    label->setPixmap(picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    break;
+                }
+            }
+        }
+        return label;
+    }
+    }
+    return new QWidget(window);
+}
+
+}  // namespace
+
+std::vector<QWidget*> BuildDialog(const res::DialogTemplate& tpl, DialogWindow* window)
+{
+    window->setWindowTitle(QString::fromUtf8(tpl.captionUtf8));
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (Has(tpl.style, st::kSysMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    window->setWindowFlags(flags);
+
+    const QFont font = DialogFont(tpl.fontUtf8, tpl.pointSize);
+    window->setFont(font);
+    const DialogBaseUnits units = BaseUnitsOf(font);
+    window->setFixedSize(MapDialogRect(units, 0, 0, tpl.cx, tpl.cy).size());
+
+    std::vector<QWidget*> tabStops;
+    for (std::size_t i = 0; i < tpl.count; ++i) {
+        const res::DialogControl& c = tpl.controls[i];
+        QWidget* control = MakeControl(c, window);
+        if (c.id > 0) controlid::Set(control, c.id);
+        if (c.kind == res::ControlKind::Icon) {
+            const QRect r = MapDialogRect(units, c.x, c.y, 0, 0);
+            control->setGeometry(r.x(), r.y(), 32, 32);
+        } else {
+            control->setGeometry(MapDialogRect(units, c.x, c.y, c.cx, c.cy));
+        }
+        if (Has(c.style, st::kTabStop)) {
+            tabStops.push_back(control);
+        } else if (control->focusPolicy() != Qt::NoFocus) {
+            control->setFocusPolicy(Qt::ClickFocus);
+        }
+        control->setVisible(Has(c.style, st::kVisible));
+    }
+    for (std::size_t i = 1; i < tabStops.size(); ++i) QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
+    return tabStops;
+}
