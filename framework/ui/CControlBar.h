@@ -1,12 +1,16 @@
 #pragma once
 // Tool bar and status bar of a frame. The frame hosts them (top / bottom); the View menu's bar
 // commands show or hide the bar with that id.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "framework/ui/CWnd.h"
 
 class CFrameWnd;
+class QAction;
+class QLabel;
+class QTimer;
 
 class CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
@@ -19,6 +23,8 @@ public:
     // The frame calls it when the event queue has run empty: bring the bar's items up to date
     // through pTarget->UpdateCommandUI.
     virtual void OnUpdateCmdUI(CFrameWnd* /*pTarget*/, BOOL /*bDisableIfNoHndler*/) {}
+    // The frame the bar was created in; null before Create.
+    CFrameWnd* GetParentFrame() const;
 
 protected:
     DWORD m_dwStyle{0};
@@ -29,23 +35,59 @@ protected:
 class CToolBar : public CControlBar {
     DECLARE_DYNAMIC(CToolBar)
 public:
+    CToolBar();
+    ~CToolBar() override;
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
     // Buttons and images of toolbar resource nIDResource.
     BOOL LoadToolBar(UINT nIDResource);
+    // CBRS_TOOLTIPS: tool tips on the buttons; CBRS_FLYBY: a button's prompt in the message pane
+    // while the pointer is over it.
     void SetBarStyle(DWORD dwStyle) override;
+    // Enables each button as the command route says.
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+    // Items in order, separators included (id 0).
+    int GetCount() const;
+    UINT GetItemID(int nIndex) const;
+    QAction* GetButtonAction(int nIndex) const;
+
+private:
+    struct ButtonItem {
+        UINT nID;
+        QAction* action;  // owned by the bar's widget
+    };
+    std::vector<ButtonItem> m_buttons;
 };
 
 class CStatusBar : public CControlBar {
     DECLARE_DYNAMIC(CStatusBar)
 public:
+    CStatusBar();
+    ~CStatusBar() override;
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                 UINT nID = AFX_IDW_STATUS_BAR);
-    // Pane texts come from the string table by id; ID_SEPARATOR is the message pane.
+    // Pane texts come from the string table by id; ID_SEPARATOR is the message pane, which takes
+    // the free width and starts with the idle text. FALSE when an indicator's text is missing.
+    // An indicator pane (ID_INDICATOR_CAPS, _NUM, _SCRL, _KANA) shows its text while its key
+    // state is on, and is empty otherwise or where the key state cannot be read.
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     void SetPaneText(int nIndex, const char* lpszNewText);
     CString GetPaneText(int nIndex) const;
     int GetCount() const { return static_cast<int>(m_ids.size()); }
+    UINT GetItemID(int nIndex) const;
+    // Brings the indicator panes up to date with the key states.
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+    // Where the key states come from: answers whether an indicator's key state is on. Empty: the
+    // display's own (X11 keyboard indicators where available). Tests set their own.
+    using KeyStateProbe = std::function<bool(UINT nIndicatorID)>;
+    static void SetKeyStateProbe(KeyStateProbe probe);
 
 private:
+    void RefreshIndicators();
+
     std::vector<UINT> m_ids;
+    std::vector<CString> m_texts;  // indicator texts, loaded once
+    std::vector<QLabel*> m_panes;  // owned by the bar's widget
+    QTimer* m_pTimer{nullptr};     // owned by the bar's widget
 };

@@ -1,0 +1,142 @@
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "framework/core/StringTable.h"
+#include "framework/ui/CControlBar.h"
+#include "framework/ui/CFrameWnd.h"
+#include "framework/ui/KeyIndicators.h"
+#include "framework/ui/WidgetText.h"
+
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+namespace {
+
+CStatusBar::KeyStateProbe& Probe()
+{
+    static CStatusBar::KeyStateProbe probe;
+    return probe;
+}
+
+bool IsKeyIndicator(UINT nID)
+{
+    return nID == ID_INDICATOR_CAPS || nID == ID_INDICATOR_NUM || nID == ID_INDICATOR_SCRL ||
+           nID == ID_INDICATOR_KANA;
+}
+
+bool KeyStateOn(UINT nID)
+{
+    if (const CStatusBar::KeyStateProbe& probe = Probe()) return probe(nID);
+    return keyindicators::State(nID).value_or(false);
+}
+
+// Lock keys can change while another window has the keyboard, so the panes look again this often
+// besides on every idle update.
+constexpr int kRefreshMs = 300;
+
+}  // namespace
+
+CStatusBar::CStatusBar() = default;
+
+CStatusBar::~CStatusBar() = default;
+
+void CStatusBar::SetKeyStateProbe(KeyStateProbe probe) { Probe() = std::move(probe); }
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    if (IsCreated() || pParentWnd == nullptr || !pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return FALSE;
+    auto* frame = static_cast<CFrameWnd*>(pParentWnd);
+    if (frame->GetMainWindow() == nullptr) return FALSE;
+    auto* bar = new QStatusBar(frame->GetMainWindow());
+    bar->setSizeGripEnabled(true);
+    Attach(bar, pParentWnd);
+    m_nID = nID;
+    m_dwStyle = dwStyle & ~(WS_CHILD | WS_VISIBLE);
+    if (!frame->AddControlBar(this, bar)) {
+        DestroyWindow();
+        return FALSE;
+    }
+    bar->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
+{
+    auto* bar = qobject_cast<QStatusBar*>(m_pWidget);
+    if (bar == nullptr || nIDCount < 0 || (nIDCount > 0 && lpIDArray == nullptr)) return FALSE;
+    std::vector<CString> texts;
+    for (int i = 0; i < nIDCount; ++i) {
+        CString text;
+        if (lpIDArray[i] != ID_SEPARATOR && !AfxLoadString(lpIDArray[i], text)) return FALSE;
+        texts.push_back(text);
+    }
+    for (QLabel* pane : m_panes) {
+        bar->removeWidget(pane);
+        delete pane;
+    }
+    m_panes.clear();
+    m_ids.assign(lpIDArray, lpIDArray + nIDCount);
+    m_texts = std::move(texts);
+    for (int i = 0; i < nIDCount; ++i) {
+        auto* pane = new QLabel(bar);
+        pane->setTextFormat(Qt::PlainText);
+        const UINT nID = m_ids[static_cast<std::size_t>(i)];
+        if (nID == ID_SEPARATOR) {
+            // The message pane takes the free width; its text never widens the window.
+            pane->setMinimumWidth(1);
+            pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            bar->addWidget(pane, 1);
+        } else {
+            // An indicator keeps the width of its text whether it shows it or not.
+            const QString text = widgettext::ToQt(m_texts[static_cast<std::size_t>(i)].view());
+            pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 8);
+            pane->setAlignment(Qt::AlignCenter);
+            pane->setFrameShape(QFrame::Panel);
+            pane->setFrameShadow(QFrame::Sunken);
+            bar->addPermanentWidget(pane);
+        }
+        m_panes.push_back(pane);
+    }
+    CString idle;
+    if (!m_ids.empty() && m_ids.front() == ID_SEPARATOR && AfxLoadString(AFX_IDS_IDLEMESSAGE, idle))
+        SetPaneText(0, idle);
+    RefreshIndicators();
+    if (m_pTimer == nullptr && keyindicators::Available()) {
+        m_pTimer = new QTimer(bar);
+        QObject::connect(m_pTimer, &QTimer::timeout, bar, [this] { RefreshIndicators(); });
+        m_pTimer->start(kRefreshMs);
+    }
+    return TRUE;
+}
+
+void CStatusBar::SetPaneText(int nIndex, const char* lpszNewText)
+{
+    if (m_pWidget == nullptr || nIndex < 0 || nIndex >= static_cast<int>(m_panes.size())) return;
+    const QString text = widgettext::ToQt(lpszNewText != nullptr ? lpszNewText : "");
+    QLabel* pane = m_panes[static_cast<std::size_t>(nIndex)];
+    if (pane->text() != text) pane->setText(text);
+}
+
+CString CStatusBar::GetPaneText(int nIndex) const
+{
+    if (m_pWidget == nullptr || nIndex < 0 || nIndex >= static_cast<int>(m_panes.size())) return CString();
+    return widgettext::FromQt(m_panes[static_cast<std::size_t>(nIndex)]->text());
+}
+
+UINT CStatusBar::GetItemID(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetCount() ? m_ids[static_cast<std::size_t>(nIndex)] : 0;
+}
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* /*pTarget*/, BOOL /*bDisableIfNoHndler*/) { RefreshIndicators(); }
+
+void CStatusBar::RefreshIndicators()
+{
+    if (m_pWidget == nullptr) return;
+    for (std::size_t i = 0; i < m_ids.size() && i < m_panes.size(); ++i) {
+        if (!IsKeyIndicator(m_ids[i])) continue;
+        SetPaneText(static_cast<int>(i), KeyStateOn(m_ids[i]) ? m_texts[i].GetString() : "");
+    }
+}
