@@ -10,7 +10,8 @@
 namespace cp932 {
 namespace {
 
-// One cached descriptor per direction and thread (iconv descriptors carry state).
+// One cached descriptor per direction and thread (iconv descriptors carry state). Should glibc's
+// conversion modules be missing, every non-ASCII character is treated as unconvertible.
 class Converter {
 public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
@@ -73,11 +74,15 @@ std::string Convert(Converter& conv, std::string_view in, std::size_t outBound, 
             continue;
         }
         std::string repl;
-        inPos += bad(in, inPos, repl);
+        if (!conv.ok() && static_cast<unsigned char>(in[inPos]) < 0x80) {
+            repl = in[inPos++];  // without iconv, ASCII still passes
+        } else {
+            inPos += bad(in, inPos, repl);
+        }
         if (out.size() - outPos < repl.size() + 4) out.resize(out.size() + repl.size() + 16);
-        out.replace(outPos, repl.size(), repl);
+        repl.copy(out.data() + outPos, repl.size());
         outPos += repl.size();
-        iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+        if (conv.ok()) iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(outPos);
     return out;
