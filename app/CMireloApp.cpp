@@ -1,0 +1,64 @@
+#include "app/CMireloApp.h"
+
+#include "app/CMireloDoc.h"
+#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/CCommandLineInfo.h"
+#include "framework/ui/CDocTemplate.h"
+#include "framework/ui/InstanceChannel.h"
+#include "net/AfxSocket.h"
+#include "res/Resource.h"
+#include "ui/CMainFrame.h"
+#include "ui/CMireloView.h"
+#include "ui/CVersionInfoDlg.h"
+
+CMireloApp::CMireloApp() = default;
+
+BOOL CMireloApp::InitInstance()
+{
+    switch (m_hMutex.Acquire(m_pszAppName)) {
+    case CSingleInstanceLock::Result::HeldElsewhere:
+        // Another instance runs. It raises the window that carries our marker (restored if
+        // minimised) and the popup over it; we end without a message, whether or not it did.
+        AfxAskRunningInstanceToRaise(m_pszAppName);
+        return FALSE;
+    case CSingleInstanceLock::Result::Acquired:
+        AfxListenForSecondStarts(m_pszAppName);
+        break;
+    case CSingleInstanceLock::Result::Unavailable:
+        // No lock can be made here at all: run unguarded rather than not at all.
+        break;
+    }
+
+    if (!AfxSocketInit()) {
+        AfxMessageBox(IDS_SOCKETS_INIT_FAILED);
+        return FALSE;
+    }
+
+    Enable3dControlsStatic();
+    LoadStdProfileSettings(4);
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CMireloDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CMireloView)));
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+    return TRUE;
+}
+
+int CMireloApp::ExitInstance() { return CWinApp::ExitInstance(); }
+
+BOOL CMireloApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
+    if (nID == ID_APP_ABOUT) {
+        if (pCmdUI == nullptr) OnAppAbout();
+        return TRUE;
+    }
+    return CWinApp::OnCmdMsg(nID, pCmdUI);
+}
+
+void CMireloApp::OnAppAbout()
+{
+    CVersionInfoDlg aboutDlg;
+    aboutDlg.DoModal();
+}
