@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <cassert>
@@ -48,6 +49,21 @@ int BlockingWaitFor(int fd, short events) {
     for (;;) {
         pollfd p{fd, events, 0};
         const int r = ::poll(&p, 1, kSliceMs);
+        if (r > 0) return p.revents;
+        if (r < 0 && errno != EINTR) return -1;
+        HandleNonInputEvents();
+    }
+}
+
+int BlockingWaitFor(int fd, short events, int timeoutMs) {
+    Scope scope;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) return 0;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left < kSliceMs ? left : kSliceMs));
         if (r > 0) return p.revents;
         if (r < 0 && errno != EINTR) return -1;
         HandleNonInputEvents();

@@ -74,3 +74,21 @@ int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
         }
     }
 }
+
+int CSocket::ReceiveWithin(void* lpBuf, int nBufLen, int nTimeoutMs) {
+    for (;;) {
+        const int n = CAsyncSocket::Receive(lpBuf, nBufLen);
+        if (n >= 0) return n;
+        const int error = GetLastError();
+        if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
+        const int r = BlockingWaitFor(m_hSocket, POLLIN, nTimeoutMs);
+        if (r == 0) {
+            SetLastError(ETIMEDOUT);
+            return SOCKET_ERROR;
+        }
+        if (r < 0) {
+            SetLastError(errno);
+            return SOCKET_ERROR;
+        }
+    }
+}

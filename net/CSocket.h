@@ -16,6 +16,8 @@ public:
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0) override;
     // Waits until at least one byte has arrived; 0 after the peer's orderly close, -1 on failure.
     int Receive(void* lpBuf, int nBufLen, int nFlags = 0) override;
+    // Receive with a time limit: -1 with GetLastError() == ETIMEDOUT when nothing arrived in time.
+    int ReceiveWithin(void* lpBuf, int nBufLen, int nTimeoutMs);
 
     // True while some blocking call of this thread is waiting.
     static bool IsBlocking();
