@@ -1,0 +1,19 @@
+#pragma once
+#include "net/CSocket.h"
+
+class CMireloDoc;
+
+// The relay link's socket: read readiness goes to the document that made it.
+class CChatSocket : public CSocket {
+    DECLARE_DYNAMIC(CChatSocket)
+public:
+    explicit CChatSocket(CMireloDoc* pDoc);
+
+    // ReadPending may end the link and delete this socket: nothing of this object is touched after.
+    void OnReceive(int nErrorCode) override;
+
+    CMireloDoc* m_pDoc;  // not owned
+
+    // The relay listens on this base + channel. Tests on ephemeral ports move it; nothing else does.
+    static inline unsigned s_nPortBase{700};
+};

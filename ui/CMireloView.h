@@ -1,0 +1,24 @@
+#pragma once
+#include "framework/ui/CBrush.h"
+#include "framework/ui/CEditView.h"
+
+class CMireloDoc;
+
+// The chat log: read-only, black on white, long lines wrap at the pane's width.
+class CMireloView : public CEditView {
+    DECLARE_DYNCREATE(CMireloView)
+public:
+    CMireloView();
+    ~CMireloView() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnDraw(CDC* pDC) override;
+    HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) override;
+
+    // Appends the text and one line break at the end of the log; a selection is given up.
+    void AppendLine(const char* lpszText);
+
+    CMireloDoc* GetDocument() const;
+
+    CBrush m_brBackground;  // white, for the view's whole life
+};

@@ -1,0 +1,34 @@
+#include "ui/CSendView.h"
+
+#include "app/CMireloDoc.h"
+
+IMPLEMENT_DYNCREATE(CSendView, CEditView)
+
+CSendView::CSendView() = default;
+
+CSendView::~CSendView() = default;
+
+BOOL CSendView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    const BOOL bPreCreated = CEditView::PreCreateWindow(cs);
+    // Single line, no sideways scrolling: the pane takes no more than it can show.
+    cs.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOVSCROLL | ES_NOHIDESEL;
+    return bPreCreated;
+}
+
+void CSendView::OnDraw(CDC* /*pDC*/) {}
+
+void CSendView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    // A carriage return that comes with a repeat count of more than one is left to the control.
+    if (nChar == 13 && nRepCnt == 1) {
+        CString strText;
+        GetWindowText(strText);
+        if (CMireloDoc* pDoc = GetDocument()) pDoc->SendChatLine(strText);
+        SetWindowText("");
+        return;
+    }
+    CEditView::OnChar(nChar, nRepCnt, nFlags);
+}
+
+CMireloDoc* CSendView::GetDocument() const { return static_cast<CMireloDoc*>(CEditView::GetDocument()); }
