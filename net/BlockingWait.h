@@ -8,6 +8,8 @@
 // Waits until `fd` reports one of `events` (or an error or hang-up, which the caller's retried
 // call reports). Returns poll's revents, or -1 with errno when poll itself fails.
 int BlockingWaitFor(int fd, short events);
+// The same wait with a time limit: 0 when nothing was reported within timeoutMs.
+int BlockingWaitFor(int fd, short events, int timeoutMs);
 
 // True while a BlockingWaitFor runs on this thread.
 bool BlockingWaitActive();
