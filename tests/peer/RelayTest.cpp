@@ -140,5 +140,34 @@ TEST_F(RelayTest, BotMeetsTheClientTheMatchmakerSentItAndLeavesPolitely) {
     EXPECT_EQ(second.Next(), TextsRecord({JoinNotice("zz")}));
 }
 
+TEST_F(RelayTest, BotComesOnlyToWhoWaitedAloneOutTheBotWait) {
+    peer::Options o = TestOptions();
+    o.bot = true;
+    o.botWait = 1000ms;  // far above the few round trips that pair a with b
+    Start(o);
+    PeerClient ma{Match(0)};
+    Login(ma, "a");
+    PeerClient mb{Match(0)};
+    Login(mb, "b");
+    EXPECT_EQ(ma.Next(), Named("127.0.0.1"));
+    EXPECT_EQ(mb.Next(), Named("127.0.0.1"));
+    PeerClient mc{Match(0)};
+    Login(mc, "c");
+    EXPECT_EQ(mc.Next(), Named("127.0.0.1"));  // after the wait, for the bot
+
+    // c reaches the relay first, yet the human a does not get c's bot, and c does not get a.
+    PeerClient c{RelayPort()};
+    ASSERT_TRUE(c.SendText(JoinNotice("c")));
+    EXPECT_EQ(c.Next(), TextsRecord({JoinNotice("c")}));
+    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: さんが入室しました。")}));
+    PeerClient a{RelayPort()};
+    PeerClient b{RelayPort()};
+    ASSERT_TRUE(a.SendText(JoinNotice("a")));
+    EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("a")}));
+    ASSERT_TRUE(b.SendText(JoinNotice("b")));
+    EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("a")}));
+    EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("b")}));
+}
+
 }  // namespace
 }  // namespace peertest
