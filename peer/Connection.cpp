@@ -28,6 +28,7 @@ Connection::ReadResult Connection::ReadSome(TimePoint now) {
         if (n == 0) return ReadResult::Eof;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return ReadResult::Open;
+        lastError = errno;
         return ReadResult::Error;
     }
     return ReadResult::Open;
@@ -52,6 +53,7 @@ bool Connection::WriteSome() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        lastError = n < 0 ? errno : EPIPE;
         return false;
     }
     if (outPos == out.size()) {

@@ -45,6 +45,7 @@ public:
     TimePoint finishDeadline;
     bool writeShut{false};
     bool wasServing{true};  // the service still has to hear OnGone
+    int lastError{0};       // errno of the failed read or write
 
 private:
     std::string out;

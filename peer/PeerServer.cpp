@@ -49,7 +49,10 @@ PeerServer::PeerServer(Options options) : options_{std::move(options)}, now_{Clo
     matchmaker_ = std::make_unique<Matchmaker>(*this, options_, [this](const std::string& handle) {
         relay_->ExpectBot(handle, now_);
     });
-    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wakeError_ = errno;
+        wake_[0] = wake_[1] = -1;
+    }
     spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
@@ -91,7 +94,7 @@ bool PeerServer::Bind(const std::string& addr, std::uint16_t port, Listener* out
 
 bool PeerServer::Listen(std::string* error) {
     if (wake_[0] < 0) {
-        *error = "pipe: " + ErrnoText(errno);
+        *error = "pipe: " + ErrnoText(wakeError_);
         return false;
     }
     std::vector<Listener> bound;
@@ -246,11 +249,11 @@ void PeerServer::Serve(Connection& c, short revents) {
                 Log(c.id, "closed");
             }
         } else if (rr == Connection::ReadResult::Error) {
-            Drop(c.id, "read error: " + ErrnoText(errno));
+            Drop(c.id, "read error: " + ErrnoText(c.lastError));
         }
     }
     if ((revents & POLLOUT) && c.state != Connection::State::Dead && !c.WriteSome())
-        Drop(c.id, "write error: " + ErrnoText(errno));
+        Drop(c.id, "write error: " + ErrnoText(c.lastError));
 }
 
 void PeerServer::CheckTimers() {
@@ -275,7 +278,7 @@ void PeerServer::Flush() {
     for (auto& [id, c] : connections_) {
         if (c->state == Connection::State::Dead) continue;
         if (c->HasOutput() && !c->WriteSome()) {
-            Drop(id, "write error: " + ErrnoText(errno));
+            Drop(id, "write error: " + ErrnoText(c->lastError));
             continue;
         }
         if (c->state == Connection::State::Finishing) c->ShutdownWriteWhenDrained();

@@ -70,7 +70,8 @@ private:
     std::map<ConnId, std::unique_ptr<Connection>> connections_;
     ConnId nextId_{1};
     TimePoint now_;
-    int wake_[2]{-1, -1};
+    int wake_[2]{-1, -1};  // Stop writes here, so that poll wakes
+    int wakeError_{0};
     int spareFd_{-1};  // given up to accept and shed a client when the process runs out of descriptors
     std::atomic<bool> stop_{false};
 };
