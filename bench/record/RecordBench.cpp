@@ -1,0 +1,388 @@
+// Writing and reading typical chat records through CArchive + CMsg, side by side with a minimal
+// straight-line writer and parser of the same layout over the same bytes that fill the same CMsg
+// (the ceiling), a zero-copy parser that only points into the bytes, and memcpy of the bytes.
+// Ends with the CArchive / ceiling speed ratios and allocations per record.
+//
+//   build-*/bench/record/bench_record [--benchmark_repetitions=5 ...]
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chat/CMsg.h"
+#include "chat/RecordCodec.h"
+#include "framework/core/CFile.h"
+#include "net/CArchive.h"
+
+// ---- allocation count: every operator new of the process ----
+namespace {
+std::atomic<std::size_t> g_allocs{0};
+void* Allocate(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr std::size_t kRecords = 1000;
+
+// Flag 0, a 20-60 byte body, 0-2 entries of 20-60 bytes; the same set on every run.
+const std::vector<record::Record>& Records() {
+    static const std::vector<record::Record> records = [] {
+        std::mt19937 rng(20240601);
+        auto text = [&] {
+            std::string s(std::uniform_int_distribution<std::size_t>(20, 60)(rng), ' ');
+            for (char& c : s) c = static_cast<char>(std::uniform_int_distribution<int>(0x20, 0x7E)(rng));
+            return s;
+        };
+        std::vector<record::Record> out(kRecords);
+        for (record::Record& r : out) {
+            r.body = text();
+            for (int n = std::uniform_int_distribution<int>(0, 2)(rng); n > 0; --n) r.lines.push_back(text());
+        }
+        return out;
+    }();
+    return records;
+}
+
+const std::string& Stream() {
+    static const std::string bytes = [] {
+        std::string s;
+        for (const record::Record& r : Records()) record::Encode(r, s);
+        return s;
+    }();
+    return bytes;
+}
+
+std::vector<CMsg>& Messages() {
+    static std::vector<CMsg> msgs = [] {
+        std::vector<CMsg> out(kRecords);
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            out[i].m_strBody = CString(Records()[i].body);
+            for (const std::string& l : Records()[i].lines) out[i].m_lines.AddTail(CString(l));
+        }
+        return out;
+    }();
+    return msgs;
+}
+
+// Reads from a fixed block of memory; rewinding costs nothing.
+class SpanFile : public CFile {
+public:
+    explicit SpanFile(std::string_view bytes) : m_bytes(bytes) {}
+    UINT Read(void* lpBuf, UINT nCount) override {
+        const std::size_t n = std::min<std::size_t>(nCount, m_bytes.size() - m_pos);
+        std::memcpy(lpBuf, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return static_cast<UINT>(n);
+    }
+    void Write(const void*, UINT) override {}
+    void rewind() { m_pos = 0; }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_pos{0};
+};
+
+// Appends into room reserved once; clearing keeps the room.
+class SinkFile : public CFile {
+public:
+    SinkFile() { bytes.reserve(1u << 20); }
+    UINT Read(void*, UINT) override { return 0; }
+    void Write(const void* lpBuf, UINT nCount) override { bytes.append(static_cast<const char*>(lpBuf), nCount); }
+    std::string bytes;
+};
+
+void CountPerRecord(benchmark::State& state, std::size_t allocsBefore) {
+    const std::int64_t iterations = state.iterations();
+    const std::int64_t records = iterations * static_cast<std::int64_t>(kRecords);
+    state.counters["allocs/rec"] = static_cast<double>(g_allocs.load() - allocsBefore) / static_cast<double>(records);
+    state.SetItemsProcessed(records);
+    state.SetBytesProcessed(iterations * static_cast<std::int64_t>(Stream().size()));
+}
+
+// ---- the straight-line ceiling: same layout, same checks, fills the same CMsg ----
+
+struct Cursor {
+    const unsigned char* p;
+    const unsigned char* end;
+    bool Need(std::size_t n) const { return static_cast<std::size_t>(end - p) >= n; }
+    unsigned Word() {
+        const unsigned w = static_cast<unsigned>(p[0] | p[1] << 8);
+        p += 2;
+        return w;
+    }
+    std::uint32_t Dword() {
+        const std::uint32_t lo = Word();
+        return lo | static_cast<std::uint32_t>(Word()) << 16;
+    }
+    // Plain texts only: the benchmark's records carry no wide text.
+    bool Length(std::uint32_t& len) {
+        if (!Need(1)) return false;
+        len = *p++;
+        if (len != 0xFF) return true;
+        if (!Need(2)) return false;
+        len = Word();
+        if (len == 0xFFFE) return false;
+        if (len != 0xFFFF) return true;
+        if (!Need(4)) return false;
+        len = Dword();
+        return true;
+    }
+    bool Text(std::string& out, std::uint32_t& budget) {
+        std::uint32_t len = 0;
+        if (!Length(len) || len > budget || !Need(len)) return false;
+        out.assign(reinterpret_cast<const char*>(p), len);
+        p += len;
+        budget -= len;
+        return true;
+    }
+};
+
+bool CeilingRead(Cursor& c, CMsg& m) {
+    if (!c.Need(2)) return false;
+    m.m_bClosing = static_cast<BOOL>(c.Word());
+    std::uint32_t budget = wire::kMaxRecordTextBytes;
+    if (!c.Text(m.m_strBody.str(), budget) || !c.Need(2)) return false;
+    std::uint32_t n = c.Word();
+    if (n == 0xFFFF) {
+        if (!c.Need(4)) return false;
+        n = c.Dword();
+    }
+    if (n > wire::kMaxCount) return false;
+    for (; n > 0; --n) {
+        CString line;
+        if (!c.Text(line.str(), budget)) return false;
+        if (const void* zero = std::memchr(line.str().data(), 0, line.str().size()))
+            line.str().resize(static_cast<std::size_t>(static_cast<const char*>(zero) - line.str().data()));
+        m.m_lines.AddTail(std::move(line));
+    }
+    return true;
+}
+
+void CeilingText(std::string& out, const std::string& s) {
+    const auto n = static_cast<std::uint32_t>(s.size());
+    char prefix[7];
+    std::size_t k = 0;
+    if (n < 0xFF) {
+        prefix[k++] = static_cast<char>(n);
+    } else {
+        prefix[k++] = static_cast<char>(0xFF);
+        if (n <= 0xFFFD) {
+            prefix[k++] = static_cast<char>(n);
+            prefix[k++] = static_cast<char>(n >> 8);
+        } else {
+            prefix[k++] = static_cast<char>(0xFF);
+            prefix[k++] = static_cast<char>(0xFF);
+            for (int i = 0; i < 4; ++i) prefix[k++] = static_cast<char>(n >> (8 * i));
+        }
+    }
+    out.append(prefix, k);
+    out.append(s);
+}
+
+void CeilingWrite(std::string& out, const CMsg& m) {
+    const char flag[2] = {static_cast<char>(m.m_bClosing & 0xFF), static_cast<char>((m.m_bClosing >> 8) & 0xFF)};
+    out.append(flag, 2);
+    CeilingText(out, m.m_strBody.str());
+    const auto n = static_cast<unsigned>(m.m_lines.GetCount());  // the benchmark's lists are short
+    const char count[2] = {static_cast<char>(n), static_cast<char>(n >> 8)};
+    out.append(count, 2);
+    for (POSITION pos = m.m_lines.GetHeadPosition(); pos != nullptr;) CeilingText(out, m.m_lines.GetNext(pos).str());
+}
+
+// ---- zero-copy: views into the bytes, no texts owned ----
+
+struct View {
+    bool closing{false};
+    std::string_view body;
+    std::vector<std::string_view> lines;  // reused; no allocation after the first records
+};
+
+bool ViewText(Cursor& c, std::string_view& out) {
+    std::uint32_t len = 0;
+    if (!c.Length(len) || len > wire::kMaxStringBytes || !c.Need(len)) return false;
+    out = std::string_view(reinterpret_cast<const char*>(c.p), len);
+    c.p += len;
+    return true;
+}
+
+bool ViewRead(Cursor& c, View& v) {
+    if (!c.Need(2)) return false;
+    v.closing = c.Word() != 0;
+    if (!ViewText(c, v.body) || !c.Need(2)) return false;
+    unsigned n = c.Word();
+    v.lines.clear();
+    for (; n > 0; --n) {
+        std::string_view line;
+        if (!ViewText(c, line)) return false;
+        v.lines.push_back(line.substr(0, line.find('\0')));
+    }
+    return true;
+}
+
+// ---- reading ----
+
+void BM_Read_CArchive(benchmark::State& state) {
+    SpanFile file(Stream());
+    const std::size_t before = g_allocs.load();
+    for (auto _ : state) {
+        file.rewind();
+        CArchive ar(&file, CArchive::load);
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            CMsg m;
+            m.Serialize(ar);
+            benchmark::DoNotOptimize(m);
+        }
+    }
+    CountPerRecord(state, before);
+}
+
+void BM_Read_Ceiling(benchmark::State& state) {
+    const auto* data = reinterpret_cast<const unsigned char*>(Stream().data());
+    const std::size_t before = g_allocs.load();
+    for (auto _ : state) {
+        Cursor c{data, data + Stream().size()};
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            CMsg m;
+            if (!CeilingRead(c, m)) state.SkipWithError("ceiling parser failed");
+            benchmark::DoNotOptimize(m);
+        }
+    }
+    CountPerRecord(state, before);
+}
+
+void BM_Read_ZeroCopyView(benchmark::State& state) {
+    const auto* data = reinterpret_cast<const unsigned char*>(Stream().data());
+    View v;
+    const std::size_t before = g_allocs.load();
+    for (auto _ : state) {
+        Cursor c{data, data + Stream().size()};
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            if (!ViewRead(c, v)) state.SkipWithError("view parser failed");
+            benchmark::DoNotOptimize(v);
+        }
+    }
+    CountPerRecord(state, before);
+}
+
+void BM_Read_Memcpy(benchmark::State& state) {
+    std::string out(Stream().size(), '\0');
+    const std::size_t before = g_allocs.load();
+    for (auto _ : state) {
+        std::memcpy(out.data(), Stream().data(), Stream().size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountPerRecord(state, before);
+}
+
+// ---- writing: one flush per record, as the links send ----
+
+void BM_Write_CArchive(benchmark::State& state) {
+    SinkFile sink;
+    std::vector<CMsg>& msgs = Messages();
+    const std::size_t before = g_allocs.load();
+    for (auto _ : state) {
+        sink.bytes.clear();
+        CArchive ar(&sink, CArchive::store);
+        for (CMsg& m : msgs) {
+            m.Serialize(ar);
+            ar.Flush();
+        }
+        benchmark::DoNotOptimize(sink.bytes.data());
+    }
+    CountPerRecord(state, before);
+    if (sink.bytes != Stream()) state.SkipWithError("CArchive wrote other bytes");
+}
+
+void BM_Write_Ceiling(benchmark::State& state) {
+    std::string out;
+    out.reserve(1u << 20);
+    const std::vector<CMsg>& msgs = Messages();
+    const std::size_t before = g_allocs.load();
+    for (auto _ : state) {
+        out.clear();
+        for (const CMsg& m : msgs) CeilingWrite(out, m);
+        benchmark::DoNotOptimize(out.data());
+    }
+    CountPerRecord(state, before);
+    if (out != Stream()) state.SkipWithError("ceiling wrote other bytes");
+}
+
+void BM_Write_Memcpy(benchmark::State& state) { BM_Read_Memcpy(state); }
+
+BENCHMARK(BM_Read_CArchive);
+BENCHMARK(BM_Read_Ceiling);
+BENCHMARK(BM_Read_ZeroCopyView);
+BENCHMARK(BM_Read_Memcpy);
+BENCHMARK(BM_Write_CArchive);
+BENCHMARK(BM_Write_Ceiling);
+BENCHMARK(BM_Write_Memcpy);
+
+// Prints as usual and keeps each benchmark's time per iteration for the closing summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
+            Sample& s = m_samples[r.run_name.function_name];
+            s.seconds += r.GetAdjustedRealTime();
+            s.runs += 1;
+            if (const auto it = r.counters.find("allocs/rec"); it != r.counters.end()) s.allocs = it->second;
+        }
+    }
+    void Summary() const {
+        auto mean = [&](const char* name) {
+            const auto it = m_samples.find(name);
+            return it == m_samples.end() || it->second.runs == 0 ? 0.0 : it->second.seconds / it->second.runs;
+        };
+        for (const char* dir : {"Read", "Write"}) {
+            const std::string prefix = std::string("BM_") + dir + "_";
+            const double archive = mean((prefix + "CArchive").c_str());
+            const double ceiling = mean((prefix + "Ceiling").c_str());
+            if (archive <= 0 || ceiling <= 0) continue;
+            std::printf("%-5s CArchive speed / ceiling speed = %.2f  (%.1f vs %.1f ns per record; allocations "
+                        "per record %.2f vs %.2f)\n",
+                        dir, ceiling / archive, archive / kRecords, ceiling / kRecords,
+                        m_samples.at(prefix + "CArchive").allocs, m_samples.at(prefix + "Ceiling").allocs);
+        }
+    }
+
+private:
+    struct Sample {
+        double seconds{0};
+        int runs{0};
+        double allocs{0};
+    };
+    std::map<std::string, Sample> m_samples;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Summary();
+    benchmark::Shutdown();
+    return 0;
+}
