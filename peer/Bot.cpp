@@ -26,9 +26,12 @@ const std::string& Bot::Name() {
     return s;
 }
 
-Bot::Bot(std::string partnerHandle, int turns) : partnerHandle_{std::move(partnerHandle)}, turnsLeft_{turns} {}
+Bot::Bot(std::string partnerHandle, int turns)
+    : partnerHandle_{std::move(partnerHandle)}, turnsLeft_{turns} {}
 
-std::string Bot::Say(std::string_view utf8) const { return Name() + ": " + cp932::FromUtf8(utf8); }
+std::string Bot::Say(std::string_view utf8) const {
+    return Name() + ": " + cp932::FromUtf8(utf8);
+}
 
 std::vector<std::string> Bot::Arrive() const {
     return {

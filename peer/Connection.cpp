@@ -7,8 +7,14 @@
 
 namespace peer {
 
-Connection::Connection(int fd_, ConnId id_, Service* service_, int channel_, std::string peerName_, TimePoint now)
-    : fd{fd_}, id{id_}, service{service_}, channel{channel_}, peerName{std::move(peerName_)}, lastHeard{now} {}
+Connection::Connection(int fd_, ConnId id_, Service* service_, int channel_, std::string peerName_,
+                       TimePoint now)
+    : fd{fd_},
+      id{id_},
+      service{service_},
+      channel{channel_},
+      peerName{std::move(peerName_)},
+      lastHeard{now} {}
 
 Connection::~Connection() {
     if (fd >= 0) ::close(fd);

@@ -8,7 +8,9 @@
 namespace peer {
 namespace {
 
-bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& s, std::string_view prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -31,26 +33,26 @@ void Matchmaker::OnRecord(ConnId id, const record::Record& r) {
         return;
     }
     switch (c.stage) {
-    case Stage::Greeting:
-        if (r.body != "verf01") {
-            hub_.Log(id, "bad greeting \"" + Printable(r.body) + "\"");
-            hub_.Send(id, Texts({}, true));
-            hub_.Finish(id, "bad greeting");
+        case Stage::Greeting:
+            if (r.body != "verf01") {
+                hub_.Log(id, "bad greeting \"" + Printable(r.body) + "\"");
+                hub_.Send(id, Texts({}, true));
+                hub_.Finish(id, "bad greeting");
+                return;
+            }
+            c.stage = Stage::Handle;
+            hub_.Send(id, Texts({"dsp" + text::Welcome(), "hdl"}));
             return;
-        }
-        c.stage = Stage::Handle;
-        hub_.Send(id, Texts({"dsp" + text::Welcome(), "hdl"}));
-        return;
-    case Stage::Handle:
-        if (StartsWith(r.body, "hdl")) {
-            c.handle = r.body.substr(3);
-            hub_.Log(id, "login " + Printable(c.handle));
-            StartSearch(id, c);
-        }
-        return;  // "ser"/"fnd" echoes and anything else: only a sign of life
-    case Stage::Searching:
-    case Stage::Done:
-        return;
+        case Stage::Handle:
+            if (StartsWith(r.body, "hdl")) {
+                c.handle = r.body.substr(3);
+                hub_.Log(id, "login " + Printable(c.handle));
+                StartSearch(id, c);
+            }
+            return;  // "ser"/"fnd" echoes and anything else: only a sign of life
+        case Stage::Searching:
+        case Stage::Done:
+            return;
     }
 }
 

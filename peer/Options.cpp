@@ -14,7 +14,8 @@ bool ParseUnsigned(std::string_view text, T max, T* out) {
     unsigned long long v{0};
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc{} || p != end || text.empty() || v > static_cast<unsigned long long>(max)) return false;
+    if (ec != std::errc{} || p != end || text.empty() || v > static_cast<unsigned long long>(max))
+        return false;
     *out = static_cast<T>(v);
     return true;
 }
@@ -72,10 +73,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options o;
     using Setter = std::function<bool(std::string_view)>;
     const std::map<std::string_view, Setter> valued{
-        {"--match-addr", [&](std::string_view v) { o.matchAddr = v; return !v.empty(); }},
+        {"--match-addr",
+         [&](std::string_view v) {
+             o.matchAddr = v;
+             return !v.empty();
+         }},
         {"--match-ports", [&](std::string_view v) { return ParsePorts(v, &o.matchPorts); }},
-        {"--relay-addr", [&](std::string_view v) { o.relayAddr = v; return !v.empty(); }},
-        {"--relay-port", [&](std::string_view v) { return ParseUnsigned<std::uint16_t>(v, 65535, &o.relayPort); }},
+        {"--relay-addr",
+         [&](std::string_view v) {
+             o.relayAddr = v;
+             return !v.empty();
+         }},
+        {"--relay-port",
+         [&](std::string_view v) { return ParseUnsigned<std::uint16_t>(v, 65535, &o.relayPort); }},
         // Announced to clients as a record text: keep it a plain printable name.
         {"--relay-name",
          [&](std::string_view v) {
@@ -86,7 +96,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              }
              return !v.empty() && v.size() <= 253;
          }},
-        {"--max-clients", [&](std::string_view v) { return ParseUnsigned<std::size_t>(v, 100000, &o.maxClients); }},
+        {"--max-clients",
+         [&](std::string_view v) { return ParseUnsigned<std::size_t>(v, 100000, &o.maxClients); }},
         {"--max-output",
          [&](std::string_view v) {
              return ParseUnsigned<std::size_t>(v, std::size_t{1} << 30, &o.maxOutput) && o.maxOutput >= 4096;
@@ -95,13 +106,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
          [&](std::string_view v) {
              return ParseUnsigned<std::size_t>(v, std::size_t{16} << 20, &o.maxRecord) && o.maxRecord >= 64;
          }},
-        {"--match-idle", [&](std::string_view v) { return ParseSeconds(v, &o.matchIdle) && o.matchIdle.count() > 0; }},
-        {"--relay-idle", [&](std::string_view v) { return ParseSeconds(v, &o.relayIdle) && o.relayIdle.count() > 0; }},
+        {"--match-idle",
+         [&](std::string_view v) { return ParseSeconds(v, &o.matchIdle) && o.matchIdle.count() > 0; }},
+        {"--relay-idle",
+         [&](std::string_view v) { return ParseSeconds(v, &o.relayIdle) && o.relayIdle.count() > 0; }},
         {"--probe-interval",
-         [&](std::string_view v) { return ParseSeconds(v, &o.probeInterval) && o.probeInterval.count() > 0; }},
+         [&](std::string_view v) {
+             return ParseSeconds(v, &o.probeInterval) && o.probeInterval.count() > 0;
+         }},
         {"--linger", [&](std::string_view v) { return ParseSeconds(v, &o.linger); }},
         {"--bot-wait", [&](std::string_view v) { return ParseSeconds(v, &o.botWait); }},
-        {"--bot-turns", [&](std::string_view v) { return ParseUnsigned<int>(v, 10000, &o.botTurns) && o.botTurns > 0; }},
+        {"--bot-turns",
+         [&](std::string_view v) { return ParseUnsigned<int>(v, 10000, &o.botTurns) && o.botTurns > 0; }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];

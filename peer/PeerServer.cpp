@@ -20,7 +20,9 @@
 namespace peer {
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 std::string Endpoint(const sockaddr_in& a) {
     char buf[INET_ADDRSTRLEN]{};
@@ -46,9 +48,8 @@ bool Resolve(const std::string& addr, in_addr* out) {
 
 PeerServer::PeerServer(Options options) : options_{std::move(options)}, now_{Clock::now()} {
     relay_ = std::make_unique<Relay>(*this, options_);
-    matchmaker_ = std::make_unique<Matchmaker>(*this, options_, [this](const std::string& handle) {
-        relay_->ExpectBot(handle, now_);
-    });
+    matchmaker_ = std::make_unique<Matchmaker>(
+        *this, options_, [this](const std::string& handle) { relay_->ExpectBot(handle, now_); });
     if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
         wakeError_ = errno;
         wake_[0] = wake_[1] = -1;
@@ -117,8 +118,9 @@ bool PeerServer::Listen(std::string* error) {
     bound.push_back(r);
     listeners_ = std::move(bound);
     for (const Listener& l : listeners_)
-        LogLine("listening " + l.name + " on " + (l.service == relay_.get() ? options_.relayAddr : options_.matchAddr) +
-                ":" + std::to_string(l.port));
+        LogLine("listening " + l.name + " on " +
+                (l.service == relay_.get() ? options_.relayAddr : options_.matchAddr) + ":" +
+                std::to_string(l.port));
     return true;
 }
 
@@ -129,7 +131,9 @@ std::vector<std::uint16_t> PeerServer::MatchPorts() const {
     return ports;
 }
 
-std::uint16_t PeerServer::RelayPort() const { return listeners_.empty() ? 0 : listeners_.back().port; }
+std::uint16_t PeerServer::RelayPort() const {
+    return listeners_.empty() ? 0 : listeners_.back().port;
+}
 
 void PeerServer::Stop() {
     stop_.store(true);
@@ -139,7 +143,9 @@ void PeerServer::Stop() {
     }
 }
 
-TimePoint PeerServer::Now() const { return now_; }
+TimePoint PeerServer::Now() const {
+    return now_;
+}
 
 Connection* PeerServer::Find(ConnId id) {
     auto it = connections_.find(id);
@@ -155,7 +161,8 @@ void PeerServer::Log(ConnId id, std::string_view event) {
 void PeerServer::Send(ConnId id, const record::Record& r) {
     Connection* c = Find(id);
     if (!c || c->state == Connection::State::Dead || c->writeShut) return;
-    if (!c->Queue(record::Encode(r), options_.maxOutput)) Drop(id, "output queue over its bound (client not reading)");
+    if (!c->Queue(record::Encode(r), options_.maxOutput))
+        Drop(id, "output queue over its bound (client not reading)");
 }
 
 void PeerServer::Finish(ConnId id, std::string_view reason) {
@@ -208,11 +215,13 @@ void PeerServer::AcceptAll(Listener& l) {
         }
         if (connections_.size() >= options_.maxClients && !EvictFinishing()) {
             ::close(fd);
-            LogLine(l.name + " refused " + Endpoint(sin) + ": client limit " + std::to_string(options_.maxClients));
+            LogLine(l.name + " refused " + Endpoint(sin) + ": client limit " +
+                    std::to_string(options_.maxClients));
             continue;
         }
         ConnId id = nextId_++;
-        connections_.emplace(id, std::make_unique<Connection>(fd, id, l.service, l.channel, Endpoint(sin), now_));
+        connections_.emplace(id,
+                             std::make_unique<Connection>(fd, id, l.service, l.channel, Endpoint(sin), now_));
         Log(id, "connect from " + Endpoint(sin));
         l.service->OnConnect(id, l.channel);
     }

@@ -13,7 +13,8 @@ constexpr auto kTicketLife = std::chrono::seconds{60};
 // The handle in a join notice: "handle: さん(♀)が入室しました。", or failing that, up to ": ".
 std::string HandleOf(const std::string& notice) {
     const std::string& suffix = text::JoinSuffix();
-    if (notice.size() >= suffix.size() && notice.compare(notice.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (notice.size() >= suffix.size() &&
+        notice.compare(notice.size() - suffix.size(), suffix.size(), suffix) == 0)
         return notice.substr(0, notice.size() - suffix.size());
     return notice.substr(0, notice.find(": "));
 }
@@ -31,13 +32,16 @@ void Relay::ExpectBot(const std::string& handle, TimePoint now) {
 bool Relay::TakeTicket(const std::string& handle) {
     TimePoint now = hub_.Now();
     std::erase_if(tickets_, [&](const Ticket& t) { return t.expires <= now; });
-    auto it = std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) { return t.handle == handle; });
+    auto it =
+        std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) { return t.handle == handle; });
     if (it == tickets_.end()) return false;
     tickets_.erase(it);
     return true;
 }
 
-void Relay::OnConnect(ConnId id, int) { members_.emplace(id, Member{}); }
+void Relay::OnConnect(ConnId id, int) {
+    members_.emplace(id, Member{});
+}
 
 void Relay::OnRecord(ConnId id, const record::Record& r) {
     auto it = members_.find(id);
@@ -122,6 +126,8 @@ void Relay::OnTick(TimePoint now) {
     std::erase_if(tickets_, [&](const Ticket& t) { return t.expires <= now; });
 }
 
-std::optional<TimePoint> Relay::NextDeadline() const { return std::nullopt; }
+std::optional<TimePoint> Relay::NextDeadline() const {
+    return std::nullopt;
+}
 
 }  // namespace peer

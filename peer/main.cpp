@@ -39,13 +39,14 @@ int main(int argc, char** argv) {
     }
     if (options.printPorts) {
         std::vector<std::uint16_t> ports = server.MatchPorts();
-        for (std::size_t ch = 0; ch < ports.size(); ++ch) std::printf("match %zu %u\n", ch, unsigned{ports[ch]});
+        for (std::size_t ch = 0; ch < ports.size(); ++ch)
+            std::printf("match %zu %u\n", ch, unsigned{ports[ch]});
         std::printf("relay %u\n", unsigned{server.RelayPort()});
         std::fflush(stdout);
     }
 
     g_server = &server;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GreetingCase{"GreetingInUpperCase", record::Encode(Body("VERF01")), true},
                       GreetingCase{"ClosingRecordFirst", record::Encode(Body("", true)), false},
                       // A body length far beyond any bound.
-                      GreetingCase{"Malformed", std::string{"\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 9}, false}),
+                      GreetingCase{"Malformed", std::string{"\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 9},
+                                   false}),
     [](const auto& p) { return std::string{p.param.name}; });
 
 TEST_F(MatchmakerTest, ProbesKeepAnsweringClientsAliveAndSilentOnesAreDropped) {

@@ -15,8 +15,9 @@ TEST(PeerOptionsTest, DefaultsAreTheProtocolsPorts) {
 }
 
 TEST(PeerOptionsTest, ReadsValuesInBothForms) {
-    peer::ParseResult r = peer::ParseOptions({"--match-ports=0,0,9", "--relay-name", "relay.local", "--match-idle",
-                                              "0.25", "--bot", "--bot-wait=1.5", "--max-clients", "3"});
+    peer::ParseResult r =
+        peer::ParseOptions({"--match-ports=0,0,9", "--relay-name", "relay.local", "--match-idle", "0.25",
+                            "--bot", "--bot-wait=1.5", "--max-clients", "3"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->matchPorts, (std::vector<std::uint16_t>{0, 0, 9}));
     EXPECT_EQ(r.options->AnnouncedRelay(), "relay.local");
@@ -28,10 +29,12 @@ TEST(PeerOptionsTest, ReadsValuesInBothForms) {
 
 TEST(PeerOptionsTest, RefusesBadValues) {
     const std::vector<std::vector<std::string>> cases{
-        {"--relay-port", "65536"},  {"--relay-port", "-1"},      {"--match-ports", "700,"},
-        {"--match-ports", ""},      {"--match-idle", "0"},        {"--match-idle", "nan"},
-        {"--relay-name", "a b"},    {"--relay-name", "\x82\xa0"}, {"--bot-turns", "0"},
-        {"--max-record", "99999999"}, {"--relay-port"},           {"--frobnicate"},
+        {"--relay-port", "65536"}, {"--relay-port", "-1"},
+        {"--match-ports", "700,"}, {"--match-ports", ""},
+        {"--match-idle", "0"},     {"--match-idle", "nan"},
+        {"--relay-name", "a b"},   {"--relay-name", "\x82\xa0"},
+        {"--bot-turns", "0"},      {"--max-record", "99999999"},
+        {"--relay-port"},          {"--frobnicate"},
     };
     for (const auto& args : cases) {
         peer::ParseResult r = peer::ParseOptions(args);

@@ -74,12 +74,12 @@ public:
         while (true) {
             record::Record r;
             switch (decoder_.Next(&r)) {
-            case record::Decoder::Status::Ok:
-                return r;
-            case record::Decoder::Status::Error:
-                return std::nullopt;
-            case record::Decoder::Status::NeedMore:
-                break;
+                case record::Decoder::Status::Ok:
+                    return r;
+                case record::Decoder::Status::Error:
+                    return std::nullopt;
+                case record::Decoder::Status::NeedMore:
+                    break;
             }
             if (eof_) return std::nullopt;
             auto left = std::chrono::duration_cast<Ms>(deadline - std::chrono::steady_clock::now()).count();

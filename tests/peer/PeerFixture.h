@@ -13,7 +13,9 @@
 
 namespace peertest {
 
-inline std::string Sj(const char* utf8) { return cp932::FromUtf8(utf8); }
+inline std::string Sj(const char* utf8) {
+    return cp932::FromUtf8(utf8);
+}
 
 class PeerFixture : public ::testing::Test {
 protected:
@@ -39,7 +41,9 @@ protected:
         thread_.join();
     }
 
-    std::uint16_t Match(int channel = 0) const { return server_->MatchPorts().at(static_cast<std::size_t>(channel)); }
+    std::uint16_t Match(int channel = 0) const {
+        return server_->MatchPorts().at(static_cast<std::size_t>(channel));
+    }
     std::uint16_t RelayPort() const { return server_->RelayPort(); }
 
     // Greeting and handle; leaves the client searching.
@@ -53,7 +57,9 @@ protected:
     static record::Record Named(const std::string& relay) {
         return TextsRecord({"dsp" + Sj("相手が見つかりました。チャットに接続します。"), "cmd" + relay});
     }
-    static std::string JoinNotice(const std::string& handle) { return handle + Sj(": さん(♀)が入室しました。"); }
+    static std::string JoinNotice(const std::string& handle) {
+        return handle + Sj(": さん(♀)が入室しました。");
+    }
     static std::string LeaveNotice(const std::string& handle) { return handle + Sj("さんが退出しました。"); }
 
     std::unique_ptr<peer::PeerServer> server_;

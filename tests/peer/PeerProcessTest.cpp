@@ -115,7 +115,9 @@ TEST(PeerProcessTest, ExitStatusTellsUsageAndBindFailures) {
     const std::vector<ExitCase> cases{
         {{"--help"}, 0},
         {{"--no-such-option"}, 2},
-        {{"--match-addr", "127.0.0.1", "--match-ports", "0", "--relay-addr", "203.0.113.1", "--relay-port", "0"}, 1},
+        {{"--match-addr", "127.0.0.1", "--match-ports", "0", "--relay-addr", "203.0.113.1", "--relay-port",
+          "0"},
+         1},
     };
     for (const ExitCase& c : cases) {
         PeerProcess p{c.args};
