@@ -1,0 +1,13 @@
+#include "search/CComSocket.h"
+
+#include "search/CPartnerSearchDlg.h"
+
+IMPLEMENT_DYNAMIC(CComSocket, CSocket)
+
+CComSocket::CComSocket(CPartnerSearchDlg* pDlg) : m_pDlg(pDlg) {}
+
+void CComSocket::OnReceive(int nErrorCode)
+{
+    CSocket::OnReceive(nErrorCode);
+    m_pDlg->ReadServerPending();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The partner-search dialog and its link to the matchmaking server. The dialog owns the link from
+// ConnectToServer until CloseServerLink or a closing record; the link never outlives its window.
+#include "framework/core/CString.h"
+#include "framework/ui/CButton.h"
+#include "framework/ui/CDialog.h"
+#include "framework/ui/CEdit.h"
+#include "res/Resource.h"
+
+class CArchive;
+class CComSocket;
+class CSocketFile;
+
+class CPartnerSearchDlg : public CDialog {
+public:
+    enum { IDD = IDD_PARTNER_SEARCH };
+
+    explicit CPartnerSearchDlg(CWnd* pParent = nullptr);
+    ~CPartnerSearchDlg() override;
+
+    void LoadHandleName();
+    void SaveHandleName();
+
+    BOOL ConnectToServer();
+    void ReadServerPending();
+    void ReceiveServerRecord();
+    void CloseServerLink();
+    void AppendSysLog(const CString& strText);
+
+    // The matchmaking protocol.
+    void HandleServerText(CString strText);
+    void SendServerText(const CString& strText);
+
+    // The link. Each pointer is tested before use and cleared as soon as its object is deleted,
+    // so that a teardown may run twice or after a partial one.
+    CComSocket* m_pSocket{nullptr};
+    CSocketFile* m_pFile{nullptr};
+    CArchive* m_pArchiveIn{nullptr};
+    CArchive* m_pArchiveOut{nullptr};
+    CString m_strRelayAddr;
+    BOOL m_bServerOpen{FALSE};
+    CButton m_btnSearch;
+    CEdit m_editSysLog;
+    int m_nChannelNo{0};
+    CString m_strHandleName;
+    CString m_strServerAddr;
+    CString m_strSysLog;
+
+    // The server listens at this port + channel. Only tests move it (to an ephemeral port).
+    static UINT s_nPortBase;
+    // The longest a closing link waits for the server to close its side.
+    static constexpr int kDrainMs = 5000;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnDestroy() override;
+
+private:
+    // Releases the link objects without a word to the server (closing record, failed read).
+    void DropServerLink();
+};

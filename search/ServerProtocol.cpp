@@ -1,0 +1,45 @@
+// The matchmaking protocol: the server's commands and the client's replies.
+#include "chat/CMsg.h"
+#include "framework/core/Exceptions.h"
+#include "framework/ui/AfxMessageBox.h"
+#include "net/CArchive.h"
+#include "search/CPartnerSearchDlg.h"
+
+void CPartnerSearchDlg::HandleServerText(CString strText)
+{
+    // Three bytes, compared exactly: other case, a leading blank or a shorter text is no command.
+    const CString command = strText.Left(3);
+    if (command == "cmd") {
+        m_strRelayAddr = strText.Mid(3);
+        CDialog::OnOK();
+        if (m_bServerOpen) CloseServerLink();
+    } else if (command == "msg") {
+        // Outside text: the box shows it as plain text, never as a format or markup.
+        AfxMessageBox(strText.Mid(3).GetString(), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
+        CDialog::OnCancel();
+    } else if (command == "dsp") {
+        AppendSysLog(strText.Mid(3));
+    } else if (command == "ser") {
+        SendServerText("ser");
+    } else if (command == "fnd") {
+        SendServerText("fnd");
+    } else if (command == "hdl") {
+        SendServerText("hdl" + m_strHandleName);
+    }
+}
+
+void CPartnerSearchDlg::SendServerText(const CString& strText)
+{
+    if (m_pArchiveOut == nullptr) return;
+    CMsg msg;
+    msg.m_strBody = strText;
+    try {
+        msg.Serialize(*m_pArchiveOut);
+        m_pArchiveOut->Flush();
+    } catch (const CFileException&) {
+        // Never send the half-written record; later replies are skipped.
+        m_pArchiveOut->Abort();
+        delete m_pArchiveOut;
+        m_pArchiveOut = nullptr;
+    }
+}

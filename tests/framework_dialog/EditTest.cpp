@@ -1,0 +1,97 @@
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+#include "ProbeDialog.h"
+#include "Utf8.h"
+#include "framework/ui/WidgetText.h"
+#include "tests/support/CStringPrinter.h"
+#include "tests/support/ModalRun.h"
+
+namespace {
+
+// Operations on the multi-line system-message box. After each step the text the program reads
+// (kept incrementally beside the widget) must equal a fresh conversion of what the widget holds.
+TEST(MultiLineEdit, SelectionReplaceAndReadBackStayConsistent)
+{
+    struct Step {
+        const char* name;
+        std::function<void(ProbeDialog&)> act;
+        const char* expected;  // UTF-8, line breaks as CR LF
+    };
+    const auto appendAtEnd = [](const char* utf8) {
+        return [utf8](ProbeDialog& d) {
+            const int n = d.m_editSysLog.GetWindowTextLength();
+            d.m_editSysLog.SetSel(n, n);
+            d.m_editSysLog.ScrollCaret();
+            d.m_editSysLog.ReplaceSel(Sjis(utf8), FALSE);
+        };
+    };
+    const Step steps[] = {
+        {"append", appendAtEnd("一行目\r\n"), "一行目\r\n"},
+        {"append again", appendAtEnd("two\r\n"), "一行目\r\ntwo\r\n"},
+        {"lone CR and LF are line breaks", appendAtEnd("a\rb\nc\r\n"), "一行目\r\ntwo\r\na\r\nb\r\nc\r\n"},
+        {"select a byte range after a double-byte character",
+         [](ProbeDialog& d) {
+             d.m_editSysLog.SetSel(2, 4);  // "行"
+             d.m_editSysLog.ReplaceSel("X");
+         },
+         "一X目\r\ntwo\r\na\r\nb\r\nc\r\n"},
+        {"the user changes the text behind the framework's back",
+         [](ProbeDialog& d) {
+             QTextCursor cursor(d.SysLog()->document());
+             cursor.insertText(QStringLiteral(">"));
+         },
+         ">一X目\r\ntwo\r\na\r\nb\r\nc\r\n"},
+        {"append after that", appendAtEnd("end\r\n"), ">一X目\r\ntwo\r\na\r\nb\r\nc\r\nend\r\n"},
+        {"a byte with no character reads back as '?'", appendAtEnd("\x81"), ">一X目\r\ntwo\r\na\r\nb\r\nc\r\nend\r\n?"},
+        {"select all and replace",
+         [](ProbeDialog& d) {
+             d.m_editSysLog.SetSel(0, -1);
+             d.m_editSysLog.ReplaceSel("z");
+         },
+         "z"},
+        {"set the whole text", [](ProbeDialog& d) { d.m_editSysLog.SetWindowText(Sjis("新\r\n")); }, "新\r\n"},
+    };
+    ProbeDialog dialog;
+    RunModal(dialog, [&] {
+        for (const Step& s : steps) {
+            s.act(dialog);
+            CString read;
+            dialog.m_editSysLog.GetWindowText(read);
+            EXPECT_EQ(read, Sjis(s.expected)) << s.name;
+            EXPECT_EQ(read, widgettext::FromQtLines(dialog.SysLog()->toPlainText())) << s.name;
+            EXPECT_EQ(dialog.m_editSysLog.GetWindowTextLength(), read.GetLength()) << s.name;
+        }
+        // Appends leave the caret at the end and undo nothing: the box is read-only.
+        EXPECT_FALSE(dialog.SysLog()->document()->isUndoAvailable());
+        dialog.EndDialog(IDCANCEL);
+    });
+}
+
+TEST(SingleLineEdit, SelectionAndLengthInBytes)
+{
+    ProbeDialog dialog;
+    RunModal(dialog, [&] {
+        CEdit handle;
+        handle.SetWindowText("x");  // no widget yet: nothing happens, nothing breaks
+        CDataExchange dx(&dialog, FALSE);
+        DDX_Control(&dx, IDC_HANDLE_NAME, handle);
+        ASSERT_EQ(handle.GetWidget(), dialog.Handle());
+        handle.SetWindowText(Sjis("日本go"));
+        EXPECT_EQ(handle.GetWindowTextLength(), 6);
+        handle.SetSel(2, 4);
+        handle.ReplaceSel("X");
+        CString text;
+        handle.GetWindowText(text);
+        EXPECT_EQ(text, Sjis("日Xgo"));
+        int start = -1, end = -1;
+        handle.GetSel(start, end);
+        EXPECT_EQ(start, 3);
+        EXPECT_EQ(end, 3);
+        EXPECT_EQ(CWnd::FromWidget(dialog.Handle()), &handle);
+        dialog.EndDialog(IDCANCEL);
+    });
+}
+
+}  // namespace
