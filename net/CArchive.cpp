@@ -111,7 +111,7 @@ void CArchive::Write(const void* lpBuf, UINT nMax) {
     m_wcur += rest;
 }
 
-CArchive& CArchive::operator<<(const CString& s) {
+CArchive& CArchive::WriteString(const CString& s) {
     const std::size_t n = s.str().size();
     if (n > 0xFFFFFFFFu) ThrowBound();  // no length form can carry it
     const auto len = static_cast<DWORD>(n);

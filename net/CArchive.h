@@ -6,6 +6,7 @@
 // Counts:   N <= 0xFFFE: [N as 2 bytes LE]   else: [FF FF][N as 4 bytes LE]
 // (net/WireFormat.h holds these constants for every reader and writer of the layout.)
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -54,7 +55,17 @@ public:
         m_wcur += 4;
         return *this;
     }
-    CArchive& operator<<(const CString& s);
+    CArchive& operator<<(const CString& s) {
+        // Short texts (the usual chat line) go straight into the buffer when they fit.
+        const std::size_t n = s.str().size();
+        if (n < wire::kByteEscape && static_cast<std::size_t>(m_wlim - m_wcur) > n) {
+            *m_wcur++ = static_cast<BYTE>(n);
+            std::memcpy(m_wcur, s.str().data(), n);
+            m_wcur += n;
+            return *this;
+        }
+        return WriteString(s);
+    }
     CArchive& operator>>(BYTE& b) {
         if (m_rlim - m_rcur < 1) FillAtLeast(1);
         b = *m_rcur++;
@@ -94,6 +105,7 @@ private:
     // Loading: [m_rcur, m_rlim) are the unread bytes. Storing: [m_buf, m_wcur) are pending and
     // m_wlim is the end of the buffer. The other direction's pair stays empty, so using an archive
     // the wrong way (or after Abort) always takes the checked slow path.
+    CArchive& WriteString(const CString& s);
     void FillAtLeast(std::size_t k);
     void MakeRoom(std::size_t k);
     void WriteBuffer();

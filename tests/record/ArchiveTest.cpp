@@ -287,6 +287,37 @@ TEST(Archive, AnAbortedArchiveRefusesWork) {
     EXPECT_TRUE(log.sizes.empty());
 }
 
+// A stream that fails under a storing archive that still holds bytes must not take the process
+// down when the archive is deleted.
+TEST(Archive, DestructionSurvivesAFailingStream) {
+    class Failing : public CFile {
+    public:
+        UINT Read(void*, UINT) override { return 0; }
+        void Write(const void*, UINT) override { throw CFileException(CFileException::generic, EPIPE); }
+    } failing;
+    {
+        CArchive ar(&failing, CArchive::store);
+        ar << static_cast<WORD>(1);
+    }
+    SUCCEED();
+}
+
+TEST(Archive, ReadExactlyTakesBufferedDirectAndTailBytes) {
+    const std::string bytes = wirecases::BodyBytes(3 + 3 * 4096 + 100);
+    for (std::size_t every : {1u, 7u, 4096u, 100000u}) {
+        SCOPED_TRACE("fragments of " + std::to_string(every));
+        FragmentFile file = FragmentFile::Every(bytes, every);
+        CArchive ar(&file, CArchive::load);
+        char head[3];
+        ar.ReadExactly(head, 3);
+        std::string rest(bytes.size() - 3, '\0');
+        ar.ReadExactly(rest.data(), static_cast<UINT>(rest.size()));
+        EXPECT_EQ(std::string(head, 3) + rest, bytes);
+        char more;
+        EXPECT_THROW(ar.ReadExactly(&more, 1), CArchiveException);
+    }
+}
+
 TEST(Archive, FlushOnALoadingArchiveDropsUnreadBytes) {
     CMemFile file(Hex("0000 00 0000  0100 00 0000  0000 02 6869 0000"));
     FragmentFile parts(file.bytes(), {10, 9});
