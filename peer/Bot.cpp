@@ -54,14 +54,17 @@ Bot::Answer Bot::Reply(std::string_view line) {
         a.leaveNotice = Name() + text::LeaveSuffix();
         return a;
     }
-    if (utf8.empty())
-        a.lines.push_back(Say("何か話してください。"));
-    else if (utf8.find("こんにちは") != std::string::npos)
-        a.lines.push_back(Say("こんにちは！"));
-    else if (EndsWith(utf8, "?") || EndsWith(utf8, "？"))
-        a.lines.push_back(Say("うーん、どうでしょうね。"));
-    else
-        a.lines.push_back(Say(kChatter[next_++ % kChatter.size()]));
+    const char* answer{nullptr};
+    if (utf8.empty()) {
+        answer = "何か話してください。";
+    } else if (utf8.find("こんにちは") != std::string::npos) {
+        answer = "こんにちは！";
+    } else if (EndsWith(utf8, "?") || EndsWith(utf8, "？")) {
+        answer = "うーん、どうでしょうね。";
+    } else {
+        answer = kChatter[next_++ % kChatter.size()];
+    }
+    a.lines.push_back(Say(answer));
     return a;
 }
 

@@ -117,10 +117,10 @@ bool PeerServer::Listen(std::string* error) {
     if (!Bind(options_.relayAddr, options_.relayPort, &r, error)) return fail();
     bound.push_back(r);
     listeners_ = std::move(bound);
-    for (const Listener& l : listeners_)
-        LogLine("listening " + l.name + " on " +
-                (l.service == relay_.get() ? options_.relayAddr : options_.matchAddr) + ":" +
-                std::to_string(l.port));
+    for (const Listener& l : listeners_) {
+        const std::string& addr = l.service == relay_.get() ? options_.relayAddr : options_.matchAddr;
+        LogLine("listening " + l.name + " on " + addr + ":" + std::to_string(l.port));
+    }
     return true;
 }
 

@@ -53,10 +53,11 @@ void Relay::OnRecord(ConnId id, const record::Record& r) {
         hub_.Finish(id, "client left");
         return;
     }
-    if (!m.joined)
+    if (!m.joined) {
         Join(id, m, r.body);
-    else
+    } else {
         Deliver(id, m, r.body);
+    }
 }
 
 void Relay::Join(ConnId id, Member& m, const std::string& notice) {
