@@ -16,13 +16,14 @@
 //   rss                  the peak resident set (VmHWM) in kB
 //   stamps               JSON: monotonic ns of Enter presses and of lines added to the log
 // Anything else: "err <reason>". The reply of key, type, click and close is sent before the action
-// runs, because the action may open a box whose own loop handles the next commands (the answer).
+// runs: the action may open a dialog or a box whose own loop handles the next commands.
 // While the program sits in a blocking socket wait, the channel's socket notifications are held
 // back like every other; the paint count keeps growing and is also kept in the file that
 // MIRELO_TEST_PAINTS names, which a test can read during such a stall.
 #include "framework/ui/TestControl.h"
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@
 #include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "framework/ui/CWinApp.h"
@@ -48,6 +50,7 @@
 #include "framework/ui/TestControlInput.h"
 #include "framework/ui/TestControlProbe.h"
 #include "framework/ui/WidgetText.h"
+#include "net/BlockingWait.h"
 
 namespace {
 
@@ -116,8 +119,8 @@ QByteArray PeakRssKb()
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return "err no /proc/self/status";
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // readAll: a /proc file reports size 0, so atEnd() holds from the start.
+    for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0);
     }
     return "err no VmHWM";
@@ -132,8 +135,7 @@ class TestControl : public QObject {
 public:
     TestControl(QObject* parent, const QString& path, const QByteArray& paintsPath)
         : QObject(parent),
-          m_probe(new TestControlProbe(this, paintsPath)),
-          m_boxes([this] { PollAll(); })
+          m_probe(new TestControlProbe(this, paintsPath))
     {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -144,10 +146,8 @@ public:
             return;
         }
         QObject::connect(m_server, &QLocalServer::newConnection, this, [this] {
-            std::erase_if(m_clients, [](const QPointer<QLocalSocket>& c) { return c.isNull(); });
             while (QLocalSocket* s = m_server->nextPendingConnection()) {
                 s->setParent(this);
-                m_clients.emplace_back(s);
                 QObject::connect(s, &QLocalSocket::readyRead, this, [this, s] { Pump(s); });
                 QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             }
@@ -155,25 +155,35 @@ public:
     }
 
 private:
-    void PollAll()
-    {
-        // Copies: a command may take a client away.
-        const std::vector<QPointer<QLocalSocket>> clients = m_clients;
-        for (const QPointer<QLocalSocket>& s : clients) {
-            if (!s.isNull()) Pump(s);
-        }
-    }
-
+    // The socket's handler only queues: a command's action may run a nested loop (a dialog, a
+    // box), and a socket does not signal again while its own handler is on the stack.
     void Pump(QLocalSocket* socket)
     {
-        QPointer<QLocalSocket> s(socket);
-        while (!s.isNull() && s->canReadLine()) {
-            QByteArray line = s->readLine();
+        while (socket->canReadLine()) {
+            QByteArray line = socket->readLine();
             while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-            Reply reply = Execute(line);
-            s->write(reply.text + "\n");
-            s->flush();
-            if (reply.then) reply.then();
+            m_queue.push_back({QPointer<QLocalSocket>(socket), std::move(line)});
+        }
+        if (!m_queue.empty()) QTimer::singleShot(0, this, [this] { Drain(); });
+    }
+
+    void Drain()
+    {
+        while (!m_queue.empty()) {
+            // A blocking socket wait lets timers through; commands wait until it is over, as every
+            // other notification does.
+            if (BlockingWaitActive()) {
+                QTimer::singleShot(10, this, [this] { Drain(); });
+                return;
+            }
+            Pending next = std::move(m_queue.front());
+            m_queue.pop_front();
+            Reply reply = Execute(next.line);
+            if (!next.socket.isNull()) {
+                next.socket->write(reply.text + "\n");
+                next.socket->flush();
+            }
+            if (reply.then) reply.then();  // may nest a loop that drains what follows
         }
     }
 
@@ -301,7 +311,11 @@ private:
     TestControlProbe* m_probe;
     TestControlBoxes m_boxes;
     QLocalServer* m_server{nullptr};
-    std::vector<QPointer<QLocalSocket>> m_clients;
+    struct Pending {
+        QPointer<QLocalSocket> socket;
+        QByteArray line;
+    };
+    std::deque<Pending> m_queue;
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimer>
 
 #include "framework/ui/AfxMessageBox.h"
@@ -24,7 +23,7 @@ QByteArray Utf8(const CString& cp932) { return widgettext::ToQt(cp932.view()).to
 
 }  // namespace
 
-TestControlBoxes::TestControlBoxes(std::function<void()> poll) : m_poll(std::move(poll))
+TestControlBoxes::TestControlBoxes()
 {
     AfxSetMessageBoxPresenter([this](const MessageBoxRequest& request) { return Present(request); });
 }
@@ -97,7 +96,6 @@ int TestControlBoxes::Present(const MessageBoxRequest& request)
         QEventLoop loop;
         QTimer::singleShot(kPollMs, &loop, &QEventLoop::quit);
         loop.exec();
-        if (m_poll) m_poll();
     }
     m_boxes[index].answer = answer;
     return answer;

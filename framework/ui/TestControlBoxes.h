@@ -1,9 +1,9 @@
 #pragma once
 // Message boxes under test control: each box is recorded and answered from a queue of scripted
 // answers. While no answer is queued the box waits as a real one does, running the full event
-// loop, so socket notifications are handled inside it. framework/ui only; includes Qt.
+// loop, so socket notifications (the control channel's too) are handled inside it.
+// framework/ui only; includes Qt.
 #include <deque>
-#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -12,9 +12,7 @@ struct MessageBoxRequest;
 
 class TestControlBoxes {
 public:
-    // poll runs between rounds of the event loop while a box waits: it picks up control commands
-    // that arrived meanwhile (the control socket does not signal again inside its own handler).
-    explicit TestControlBoxes(std::function<void()> poll);
+    TestControlBoxes();
     ~TestControlBoxes();
     TestControlBoxes(const TestControlBoxes&) = delete;
     TestControlBoxes& operator=(const TestControlBoxes&) = delete;
@@ -35,7 +33,6 @@ private:
     int Present(const MessageBoxRequest& request);
     static int DefaultAnswer(unsigned type);
 
-    std::function<void()> m_poll;
     std::deque<int> m_answers;
     std::vector<Box> m_boxes;
 };

@@ -49,7 +49,9 @@ TestControlProbe::TestControlProbe(QObject* parent, const QByteArray& paintsPath
 
 TestControlProbe::~TestControlProbe()
 {
-    qApp->removeEventFilter(this);
+    // As a child of the application this goes while the application is being destroyed, when
+    // there is no instance any more (and no filter list to leave).
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
     if (m_paintsFd >= 0) ::close(m_paintsFd);
 }
 

@@ -1,0 +1,312 @@
+"""Drives the real client and the local peer for the end-to-end and fault suites.
+
+A Client is one `mirelo` process, offscreen, in its own temporary working directory (its
+mirelo.ini) with its own runtime and temp directories (its single-instance lock and channel), and
+with the test control channel switched on. Every wait has a deadline; nothing sleeps as a way of
+synchronising where a condition can be awaited.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+# Sanitizer builds are several times slower; deadlines grow with this factor.
+SCALE = float(os.environ.get("MIRELO_TEST_TIME_SCALE", "1"))
+if os.environ.get("MIRELO_SANITIZED") == "1":
+    SCALE = max(SCALE, 3.0)
+
+SANITIZER_MARKERS = re.compile(
+    r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer"
+    r"|WARNING: ThreadSanitizer")
+
+TITLE_EOF = " のﾌｧｲﾙの終わりです。"
+DISCONNECTED = "相手側に切断されました。"
+CLOSING = "Closing connection"
+NO_RESPONSE = "サーバーの反応がありません\nリトライしますか？"
+OTHER_SERVER = "別のサーバーに接続しますか？"
+END_QUESTION = "接続を終了しますか？"
+JOINED = "さん(♀)が入室しました。"
+SEARCH_DIALOG = "お相手を探します"
+LEFT = "さんが退出しました。"
+
+
+def deadline(seconds):
+    return time.monotonic() + seconds * SCALE
+
+
+def wait_until(predicate, timeout, what):
+    """Polls predicate until it returns a true value; returns that value or fails with `what`."""
+    end = deadline(timeout)
+    last = None
+    while True:
+        last = predicate()
+        if last:
+            return last
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+def binary(name):
+    path = os.environ.get(name)
+    if not path or not os.path.exists(path):
+        raise RuntimeError(f"{name} does not name a built program ({path!r})")
+    return path
+
+
+def port_open(addr, port):
+    try:
+        with socket.create_connection((addr, port), timeout=0.2):
+            return True
+    except OSError:
+        return False
+
+
+class ControlError(AssertionError):
+    pass
+
+
+class Client:
+    """One client process with its control channel."""
+
+    def __init__(self, name="client", home=None, handle_file=None, keep_home=False):
+        self.name = name
+        self.home = home or tempfile.mkdtemp(prefix=f"mirelo-{name}-")
+        self.own_home = home is None and not keep_home
+        self.work = os.path.join(self.home, "work")
+        self.run = os.path.join(self.home, "run")
+        os.makedirs(self.work, exist_ok=True)
+        os.makedirs(self.run, mode=0o700, exist_ok=True)
+        self.ini = os.path.join(self.work, "mirelo.ini")
+        if handle_file is not None:
+            with open(self.ini, "wb") as f:
+                f.write(handle_file)
+        self.ctl_path = os.path.join(self.run, "ctl")
+        self.paints_path = os.path.join(self.run, "paints")
+        self.err_path = os.path.join(self.home, f"{name}.stderr")
+        self.proc = None
+        self.sock = None
+        self.buf = b""
+
+    # -- process -----------------------------------------------------------------------------
+    def start(self, wait_dialog=True):
+        env = dict(os.environ)
+        env.update({
+            "QT_QPA_PLATFORM": "offscreen",
+            "MIRELO_TEST_CONTROL": self.ctl_path,
+            "MIRELO_TEST_PAINTS": self.paints_path,
+            "XDG_RUNTIME_DIR": self.run,
+            "TMPDIR": self.run,
+            "HOME": self.home,
+            "LC_ALL": "C.UTF-8",
+        })
+        if os.path.exists(self.ctl_path):
+            os.unlink(self.ctl_path)
+        self.err = open(self.err_path, "wb")
+        # MIRELO_TEST_WRAP: a command put in front of the client (a debugger, valgrind).
+        wrap = os.environ.get("MIRELO_TEST_WRAP", "").split()
+        self.proc = subprocess.Popen([*wrap, binary("MIRELO_BIN")], cwd=self.work, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=self.err, stderr=self.err)
+        self.connect()
+        if wait_dialog:
+            self.wait_window(SEARCH_DIALOG)
+        return self
+
+    def connect(self):
+        def attempt():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"{self.name} ended at start ({self.proc.returncode}):\n{self.stderr()}")
+            if not os.path.exists(self.ctl_path):
+                return None
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                s.connect(self.ctl_path)
+            except OSError:
+                s.close()
+                return None
+            return s
+        self.sock = wait_until(attempt, 30, f"{self.name}'s control channel")
+        self.buf = b""
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout=timeout * SCALE)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{self.name} did not end in time:\n{self.stderr()[-3000:]}")
+
+    def kill(self, sig=signal.SIGKILL):
+        if self.alive():
+            self.proc.send_signal(sig)
+            self.proc.wait(timeout=10 * SCALE)
+
+    def stop(self):
+        """Ends the process whatever state it is in, and cleans up."""
+        if self.sock:
+            self.sock.close()
+            self.sock = None
+        if self.proc is not None:
+            if self.alive():
+                self.proc.terminate()
+                try:
+                    self.proc.wait(timeout=5 * SCALE)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+            self.err.close()
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def stderr(self):
+        try:
+            with open(self.err_path, "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def sanitizer_report(self):
+        text = self.stderr()
+        m = SANITIZER_MARKERS.search(text)
+        return text[max(0, m.start() - 200):m.start() + 3000] if m else None
+
+    def paints_file(self):
+        try:
+            with open(self.paints_path, "rb") as f:
+                return int(f.read().strip() or b"0")
+        except (OSError, ValueError):
+            return 0
+
+    def handle_file(self):
+        with open(self.ini, "rb") as f:
+            return f.read()
+
+    # -- control channel ---------------------------------------------------------------------
+    def cmd(self, line, timeout=10):
+        if self.sock is None:
+            raise ControlError(f"{self.name}: no control channel")
+        self.sock.sendall(line.encode("utf-8") + b"\n")
+        end = deadline(timeout)
+        while b"\n" not in self.buf:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise ControlError(f"{self.name}: no reply to {line!r}")
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(1 << 20)
+            except socket.timeout:
+                continue
+            if not chunk:
+                raise ControlError(f"{self.name}: control channel closed at {line!r}"
+                                   f" (status {self.proc.poll()})")
+            self.buf += chunk
+        reply, _, self.buf = self.buf.partition(b"\n")
+        text = reply.decode("utf-8")
+        if text.startswith("err"):
+            raise ControlError(f"{self.name}: {line!r} -> {text}")
+        return text
+
+    def json(self, line, timeout=10):
+        return json.loads(self.cmd(line, timeout))
+
+    def log(self):
+        return self.json("log") or ""
+
+    def log_lines(self):
+        return [l for l in self.log().split("\n") if l]
+
+    def syslog(self):
+        return self.json("syslog") or ""
+
+    def boxes(self):
+        return self.json("boxes")
+
+    def windows(self):
+        return self.json("windows")
+
+    def control(self, cid):
+        return self.json(f"control {cid}")
+
+    def rss_kb(self):
+        return int(self.cmd("rss"))
+
+    def has_window(self, name):
+        """name: a window's class or its title."""
+        return any(name in (w["class"], w["title"]) for w in self.windows())
+
+    def wait_window(self, name, timeout=20):
+        return wait_until(lambda: self.has_window(name), timeout, f"{self.name}: window {name}")
+
+    def wait_log(self, text, timeout=15):
+        return wait_until(lambda: text in self.log(), timeout, f"{self.name}: {text!r} in the log")
+
+    def wait_syslog(self, text, timeout=15):
+        return wait_until(lambda: text in self.syslog(), timeout, f"{self.name}: {text!r} in the system messages")
+
+    def wait_box(self, text, timeout=15):
+        def find():
+            return next((b for b in self.boxes() if text in b["text"]), None)
+        return wait_until(find, timeout, f"{self.name}: box {text!r}")
+
+    def search(self, handle):
+        """Types the handle into the search dialog and presses the search button."""
+        self.cmd(f"field 1000 {handle}")
+        self.cmd("click 1")
+
+    def say(self, text):
+        """Types a line into the input pane and presses Enter."""
+        self.cmd(f"type {text}")
+        self.cmd("key Enter")
+
+    def quit(self):
+        """Closes the main window and answers the close question with Yes."""
+        self.cmd("answer yes")
+        self.cmd("close")
+
+
+class Peer:
+    """The local matchmaking server and relay (mirelo-peer)."""
+
+    def __init__(self, *args):
+        self.args = list(args)
+        fd, self.err_path = tempfile.mkstemp(prefix="mirelo-peer-", suffix=".stderr")
+        os.close(fd)
+        self.proc = None
+
+    def start(self):
+        self.err = open(self.err_path, "wb")
+        self.proc = subprocess.Popen([binary("MIRELO_PEER_BIN"), *self.args], stdin=subprocess.DEVNULL,
+                                     stdout=self.err, stderr=self.err)
+        def up():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"mirelo-peer ended at start ({self.proc.returncode}):\n{self.log()}")
+            return port_open("127.0.0.1", 700) and port_open("127.0.0.2", 701)
+        wait_until(up, 15, "mirelo-peer to listen")
+        return self
+
+    def log(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_log(self, pattern, timeout=15):
+        rx = re.compile(pattern)
+        return wait_until(lambda: rx.search(self.log()), timeout, f"peer log line /{pattern}/")
+
+    def stop(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=5 * SCALE)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc is not None:
+            self.err.close()
+        os.unlink(self.err_path)
