@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kMinBufSize = 16;
 // A text that does not fit the buffer grows by at least this much at a time (see ReadText).
-constexpr std::size_t kGrowStep = 64 * 1024;
+constexpr std::size_t kGrowStep = std::size_t{64} * 1024;
 
 [[noreturn]] void ThrowBound() { throw CFileException(CFileException::generic, EMSGSIZE); }
 [[noreturn]] void ThrowEnd() { throw CArchiveException(CArchiveException::endOfFile); }

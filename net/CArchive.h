@@ -116,9 +116,9 @@ private:
     std::size_t ReadDirect(BYTE* p, std::size_t n);
     void RefillFor(std::size_t n);
 
-    UINT m_nMode;
-    CFile* m_pFile;
-    std::size_t m_bufSize;
+    UINT m_nMode{store};
+    CFile* m_pFile{nullptr};
+    std::size_t m_bufSize{0};
     std::unique_ptr<BYTE[]> m_owned;
     BYTE* m_buf{nullptr};
     BYTE* m_rcur{nullptr};

@@ -34,7 +34,8 @@ for exe in "${targets[@]}"; do
   mkdir -p "$work" "$logs" "$artifacts"
   rm -f "$logs"/*.log
   echo "== fuzz_$name for ${per}s, $jobs process(es)"
-  flags=(-max_total_time="$per" -rss_limit_mb=256 -malloc_limit_mb=256 -detect_leaks=1
+  # Inputs up to three buffers long, so that long texts take the reads that bypass the buffer.
+  flags=(-max_total_time="$per" -max_len=12288 -rss_limit_mb=256 -malloc_limit_mb=256 -detect_leaks=1
          -print_final_stats=1 -artifact_prefix="$artifacts/")
   status=0
   if [ "$jobs" -gt 1 ]; then
