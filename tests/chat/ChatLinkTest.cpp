@@ -1,0 +1,235 @@
+// The relay link of the document: join, lines, leave, what the relay sends, and every way the
+// link ends.
+#include <QElapsedTimer>
+
+#include "ChatFixture.h"
+#include "net/CArchive.h"
+#include "tests/support/CStringPrinter.h"
+
+namespace chattest {
+namespace {
+
+const std::string kDisconnected = "相手側に切断されました。\r\n";
+const std::string kClosing = "Closing connection\r\n";
+
+using ChatLinkTest = ChatLinkFixture;
+
+TEST_F(ChatLinkTest, JoinLinesAndLeaveAreTheBytesOfTheWorkedExamples)
+{
+    Open();
+    EXPECT_TRUE(m_doc.m_pSocket && m_doc.m_pFile && m_doc.m_pArchiveIn && m_doc.m_pArchiveOut);
+
+    m_doc.SendChatLine("hello");
+    EXPECT_EQ(Read(15), Hex("00 00 0A 61 62 63 3A 20 68 65 6C 6C 6F 00 00"));
+    m_doc.SendChatLine("");
+    EXPECT_EQ(Read(10), Hex("00 00 05 61 62 63 3A 20 00 00"));
+    m_log.AppendLine("kept until the link closes");
+    EXPECT_EQ(LogUtf8(), "kept until the link closes\r\n");
+
+    // The relay reads the leave notice and the end of our sending side while we drain, then closes.
+    std::string atLeave;
+    int end = 1;
+    WhileBlocked relayEnds([&] {
+        atLeave = nettest::ReadToEnd(m_relay, 2000, &end);
+        m_relay.reset();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    m_doc.CloseChatLink();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(relayEnds.done());
+    EXPECT_EQ(atLeave, Hex("01 00 17 61 62 63 82 B3 82 F1 82 AA 91 DE 8F 6F 82 B5 82 DC 82 B5 82 BD 81 42 00 00"));
+    EXPECT_EQ(end, 0) << "the client shut its sending side down";
+    EXPECT_TRUE(LinkGone());
+    EXPECT_EQ(LogUtf8(), "");
+    EXPECT_EQ(m_boxes.count(), 0u);
+}
+
+struct ReceiveCase {
+    const char* name;
+    std::vector<std::string> segment;  // records written in one piece
+    std::string log;                   // UTF-8, CR LF after each line
+    bool linkEnds;
+};
+
+class ReceiveTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReceiveCase> {};
+
+TEST_P(ReceiveTest, EveryRecordOfASegmentIsShownOnOneNotification)
+{
+    const ReceiveCase& c = GetParam();
+    Open();
+    std::string bytes;
+    for (const std::string& r : c.segment) bytes += r;
+    Send(bytes);
+    // The first line to appear comes with all the others: nothing is left for a later notification.
+    ASSERT_TRUE(nettest::PumpUntil([&] { return !LogUtf8().empty() || LinkGone(); }, 3000));
+    EXPECT_EQ(LogUtf8(), c.log);
+    EXPECT_EQ(LinkGone(), c.linkEnds);
+    if (c.linkEnds) {
+        // No leave notice, no drain: the relay just sees the connection end.
+        int end = 1;
+        EXPECT_EQ(nettest::ReadToEnd(m_relay, 2000, &end), "");
+        EXPECT_EQ(end, 0);
+        m_doc.SendChatLine("nobody hears this");
+        EXPECT_EQ(LogUtf8(), c.log) << "the log keeps its texts";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relay, ReceiveTest,
+    ::testing::Values(
+        ReceiveCase{"TwoRecordsInOrder",
+                    {RelayRecord({"abc: hi", Sjis("de: こんにちは")}), RelayRecord({"<b>not bold</b>"})},
+                    "abc: hi\r\nde: こんにちは\r\n<b>not bold</b>\r\n", false},
+        ReceiveCase{"ClosingRecordShowsItsTextsFirst",
+                    {RelayRecord({"bye"}), RelayRecord({Sjis("相手が退出しました"), "x"}, true)},
+                    "bye\r\n相手が退出しました\r\nx\r\n", true},
+        ReceiveCase{"ClosingRecordWithoutTextsEndsSilently", {RelayRecord({}, true)}, "", true},
+        ReceiveCase{"RecordsAfterTheClosingOneAreDropped",
+                    {RelayRecord({"last"}, true), RelayRecord({"never shown"})}, "last\r\n", true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// How a read can fail: what the relay sends, and what it does once the client waits for more.
+enum class Then { Nothing, CloseItsSide, ResetWhileWaiting };
+
+struct ReadFailureCase {
+    const char* name;
+    std::string bytes;
+    Then then;
+};
+
+class ReadFailureTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReadFailureCase> {};
+
+TEST_P(ReadFailureTest, BothNoticesThenTheLinkIsGoneWithoutABox)
+{
+    const ReadFailureCase& c = GetParam();
+    Open();
+    Send(c.bytes);
+    std::unique_ptr<WhileBlocked> reset;
+    if (c.then == Then::CloseItsSide) ::shutdown(m_relay.get(), SHUT_WR);
+    if (c.then == Then::ResetWhileWaiting) reset = std::make_unique<WhileBlocked>([&] { nettest::Reset(m_relay); });
+
+    EXPECT_TRUE(WaitForLog(kDisconnected + kClosing)) << LogUtf8();
+    EXPECT_TRUE(LinkGone());
+    EXPECT_EQ(m_boxes.count(), 0u) << "no end-of-file box";
+    // Later lines go nowhere and say nothing.
+    m_doc.SendChatLine("x");
+    nettest::PumpFor(30);
+    EXPECT_EQ(LogUtf8(), kDisconnected + kClosing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relay, ReadFailureTest,
+    ::testing::Values(
+        // "ab" of a record with the texts "ab" and "cd", then the relay's side ends.
+        ReadFailureCase{"EndOfStreamInsideARecord", Hex("00 00 00 02 00 02 61 62 02"), Then::CloseItsSide},
+        ReadFailureCase{"EndOfStreamInsideANumber", Hex("00"), Then::CloseItsSide},
+        ReadFailureCase{"ResetWhileARecordIsHalfRead", Hex("00 00 00 01 00 05 61 62"), Then::ResetWhileWaiting},
+        // A text of 16 MiB + 1 and a list of 1,048,577 entries: past the record layer's bounds.
+        ReadFailureCase{"TextLongerThanTheBound", Hex("00 00 00 01 00 FF FF FF 01 00 00 01"), Then::Nothing},
+        ReadFailureCase{"ListLongerThanTheBound", Hex("00 00 00 FF FF 01 00 10 00"), Then::Nothing}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Sending breaks while the socket still works: the storing archive's stream fails its writes.
+class SendingBrokenTest : public ChatLinkFixture {
+protected:
+    void Break()
+    {
+        delete m_doc.m_pArchiveOut;
+        m_doc.m_pArchiveOut = new CArchive(&m_failing, CArchive::store, 4096);
+        m_doc.SendChatLine("lost");
+        ASSERT_EQ(m_doc.m_pArchiveOut, nullptr);
+        ASSERT_NE(m_doc.m_pSocket, nullptr);
+    }
+    FailingFile m_failing;
+};
+
+TEST_F(SendingBrokenTest, NoticeOnceLaterLinesDroppedReceivingGoesOn)
+{
+    Open();
+    Break();
+    EXPECT_EQ(LogUtf8(), kDisconnected);
+    m_doc.SendChatLine("also lost");
+    m_input.SetWindowText("typed");
+    m_input.SendChar(13);
+    EXPECT_EQ(LogUtf8(), kDisconnected) << "said once";
+    CString typed;
+    m_input.GetWindowText(typed);
+    EXPECT_EQ(typed, "");
+
+    Send(RelayRecord({"still here"}));
+    EXPECT_TRUE(WaitForLog(kDisconnected + "still here\r\n"));
+    EXPECT_EQ(Read(1, 100), "") << "nothing was sent after the failure";
+}
+
+TEST_F(SendingBrokenTest, ReadFailureAfterwardsGivesBothNotices)
+{
+    Open();
+    Break();
+    Send(Hex("00 00 00 01 00 03 61"));
+    WhileBlocked reset([&] { nettest::Reset(m_relay); });
+    EXPECT_TRUE(WaitForLog(kDisconnected + kDisconnected + kClosing)) << LogUtf8();
+    EXPECT_TRUE(LinkGone());
+}
+
+TEST_F(SendingBrokenTest, ClosingSendsNoLeaveNoticeButStillShutsDownAndDrains)
+{
+    Open();
+    Break();
+    std::string seen;
+    int end = 1;
+    WhileBlocked relay([&] {
+        seen = nettest::ReadToEnd(m_relay, 2000, &end);
+        nettest::Write(m_relay, "late bytes are drained");
+        m_relay.reset();
+    });
+    m_doc.CloseChatLink();
+    EXPECT_TRUE(relay.done()) << "the close waited for the relay";
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(end, 0);
+    EXPECT_TRUE(LinkGone());
+    EXPECT_EQ(LogUtf8(), "");
+}
+
+TEST_F(ChatLinkTest, DrainOfARelayThatNeverClosesEndsAfterFiveSecondsWhileEventsGoOn)
+{
+    Open();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    m_doc.CloseChatLink();
+    const qint64 spent = clock.elapsed();
+    EXPECT_GE(spent, 4900);
+    EXPECT_LT(spent, 7000);
+    EXPECT_GE(ticks, 30) << "timers and repaints ran during the drain";
+    EXPECT_TRUE(LinkGone());
+    EXPECT_EQ(Read(kJoin.size(), 200).substr(0, 2), Hex("01 00")) << "the leave notice went out first";
+}
+
+TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo)
+{
+    CChatSocket::s_nPortBase = nettest::ClosedPort() - 1;
+    m_boxes.Answer(IDYES).Answer(IDYES).Answer(IDNO);
+    EXPECT_FALSE(m_doc.OpenChatLink("abc", "127.0.0.1", 1));
+    ASSERT_EQ(m_boxes.count(), 3u);
+    for (const auto& shown : m_boxes.shown()) {
+        EXPECT_EQ(shown.textUtf8, "サーバーの反応がありません\nリトライしますか？");
+        EXPECT_EQ(shown.request.type, MB_YESNO | MB_ICONEXCLAMATION);
+    }
+    EXPECT_TRUE(LinkGone());
+    m_doc.SendChatLine("nowhere");  // no link: nothing happens
+    EXPECT_EQ(LogUtf8(), "");
+}
+
+TEST_F(ChatLinkTest, NotificationForALinkThatHasEndedIsIgnored)
+{
+    m_doc.ReadPending();
+    EXPECT_TRUE(LinkGone());
+    EXPECT_EQ(LogUtf8(), "");
+}
+
+}  // namespace
+}  // namespace chattest
