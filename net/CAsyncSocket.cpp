@@ -92,9 +92,12 @@ BOOL CAsyncSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
         SetLastError(error);
         return FALSE;
     }
-    if (::connect(m_hSocket, AsSockaddr(remote), sizeof remote) == 0) return TRUE;
+    const int result = ::connect(m_hSocket, AsSockaddr(remote), sizeof remote);
     // An interrupted non-blocking connect goes on in the background, as one under way does.
-    SetLastError(errno == EINTR ? EINPROGRESS : errno);
+    const int error = result == 0 ? 0 : errno == EINTR ? EINPROGRESS : errno;
+    if (m_notifier && (error == 0 || error == EINPROGRESS)) m_notifier->connecting();
+    if (error == 0) return TRUE;
+    SetLastError(error);
     return FALSE;
 }
 

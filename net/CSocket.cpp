@@ -33,7 +33,7 @@ BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
         if (error == 0) return TRUE;
     }
     // Keep the socket ready for a retry with the same object; the error of the attempt stays.
-    if (error != EINVAL && error != EHOSTUNREACH) Renew();
+    Renew();
     SetLastError(error);
     return FALSE;
 }
@@ -51,8 +51,7 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
             sent += n;
             continue;
         }
-        if (n == 0) continue;
-        const int error = GetLastError();
+        const int error = n == 0 ? EAGAIN : GetLastError();
         if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
         if (BlockingWaitFor(m_hSocket, POLLOUT) < 0) {
             SetLastError(errno);

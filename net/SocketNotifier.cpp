@@ -41,6 +41,11 @@ SocketNotifier::~SocketNotifier() {
         delete m_notifier;
 }
 
+void SocketNotifier::connecting() {
+    m_connecting = true;
+    apply();
+}
+
 void SocketNotifier::rearm() {
     if (m_armed) return;
     m_armed = true;
@@ -66,7 +71,7 @@ std::uint64_t SocketNotifier::activationCount() { return g_activations; }
 
 void SocketNotifier::apply() {
     if (!m_notifier) return;
-    const bool on = m_armed && m_enabled && !m_finished && g_holdDepth == 0;
+    const bool on = m_connecting && m_armed && m_enabled && !m_finished && g_holdDepth == 0;
     if (m_notifier->isEnabled() != on) m_notifier->setEnabled(on);
 }
 

@@ -14,6 +14,9 @@ public:
     SocketNotifier(const SocketNotifier&) = delete;
     SocketNotifier& operator=(const SocketNotifier&) = delete;
 
+    // Silent until a connection is under way: an unconnected socket reports a hang-up, which
+    // would otherwise end its notifications before they began.
+    void connecting();
     // A receive happened: if bytes are still waiting, another OnReceive follows.
     void rearm();
     void setEnabled(bool enabled);
@@ -34,6 +37,7 @@ private:
     QSocketNotifier* m_notifier{nullptr};  // deleted with deleteLater when its signal is running
     std::shared_ptr<bool> m_alive;
     int m_dispatchDepth{0};
+    bool m_connecting{false};
     bool m_armed{true};
     bool m_enabled{true};
     bool m_finished{false};  // the peer closed or the connection failed: silent for good

@@ -97,6 +97,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeerEnd,
                                            EndCase{"Reset", "", true, ECONNRESET}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Between Create and a connect, or after a refused attempt while the retry question is shown, the
+// loop runs with an unconnected socket; its notifications must still work once it connects.
+class LoopBeforeConnect : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LoopBeforeConnect, NotificationsWorkOnceConnected) {
+    const bool refusedFirst = GetParam();
+    Listener listener;
+    Probe socket;
+    ASSERT_TRUE(socket.Create());
+    if (refusedFirst) {
+        ASSERT_FALSE(socket.Connect("127.0.0.1", ClosedPort()));
+    }
+    PumpFor(100);
+    EXPECT_EQ(socket.closes, 0);
+    ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port()));
+    Fd peer = listener.accept();
+    Write(peer, "hi");
+    EXPECT_TRUE(PumpUntil([&] { return socket.receives == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoopBeforeConnect, ::testing::Values(false, true),
+                         [](const auto& p) { return std::string(p.param ? "AfterARefusal" : "AfterCreate"); });
+
 TEST_F(Notifications, SocketDeletedInsideItsOwnNotification) {
     Probe* socket = link.socket.release();
     int calls = 0;
