@@ -32,8 +32,9 @@ BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
         }
         if (error == 0) return TRUE;
     }
-    // Keep the socket ready for a retry with the same object; the error of the attempt stays.
-    Renew();
+    // Keep the socket ready for a retry with the same object (a connection that stands already
+    // is left alone); the error of the attempt stays.
+    if (error != EISCONN && error != EALREADY) Renew();
     SetLastError(error);
     return FALSE;
 }
