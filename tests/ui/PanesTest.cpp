@@ -1,0 +1,235 @@
+// The log and input panes on their own: Enter, typing, the log's limit and wrapping, and the
+// edit commands of each pane.
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "tests/chat/ChatFixture.h"
+#include "tests/support/CStringPrinter.h"
+
+namespace chattest {
+namespace {
+
+class PanesTest : public ChatLinkFixture {
+protected:
+    QLineEdit* Input() const { return qobject_cast<QLineEdit*>(m_input.GetWidget()); }
+    QPlainTextEdit* Log() const { return qobject_cast<QPlainTextEdit*>(m_log.GetWidget()); }
+    std::string InputText() const
+    {
+        CString text;
+        m_input.GetWindowText(text);
+        return cp932::ToUtf8(text.view());
+    }
+    // A line of the user as the relay receives it.
+    static std::string Line(const std::string& text)
+    {
+        const std::string body = "abc: " + text;
+        return std::string("\0\0", 2) + static_cast<char>(body.size()) + body + std::string("\0\0", 2);
+    }
+};
+
+TEST_F(PanesTest, PanesHaveTheirStyles)
+{
+    ASSERT_NE(Input(), nullptr) << "the input pane is a single-line edit";
+    ASSERT_NE(Log(), nullptr) << "the log is a multi-line edit";
+    EXPECT_TRUE(Log()->isReadOnly());
+    EXPECT_EQ(Log()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(Log()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(Log()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Log()->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(Log()->palette().color(QPalette::Text), QColor(0, 0, 0));
+    EXPECT_EQ(Input()->maxLength(), CEditView::kMaxChars);
+    EXPECT_FALSE(Input()->isReadOnly());
+}
+
+struct CharCase {
+    const char* name;
+    UINT nChar;
+    UINT nRepCnt;
+    bool sends;
+    const char* textAfter;
+};
+
+class OnCharTest : public PanesTest, public ::testing::WithParamInterface<CharCase> {};
+
+TEST_P(OnCharTest, OnlyASingleCarriageReturnSends)
+{
+    const CharCase& c = GetParam();
+    Open();
+    m_input.SetWindowText("hi");
+    Input()->setCursorPosition(2);
+    m_input.SendChar(c.nChar, c.nRepCnt);
+    EXPECT_EQ(InputText(), c.textAfter);
+    EXPECT_EQ(Read(Line("hi").size(), c.sends ? 2000 : 100), c.sends ? Line("hi") : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, OnCharTest,
+    ::testing::Values(CharCase{"EnterSendsAndEmpties", 13, 1, true, ""},
+                      CharCase{"EnterRepeatedTwiceGoesToTheControl", 13, 2, false, "hi"},
+                      CharCase{"OtherCharacterIsTyped", 'x', 1, false, "hix"},
+                      CharCase{"LineFeedIsNotEnter", 10, 1, false, "hi"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PanesTest, KeyboardEnterSendsEveryPressAndEveryAutoRepeat)
+{
+    Open();
+    Input()->setFocus();
+    QTest::keyClicks(Input(), "hello");
+    QTest::keyClick(Input(), Qt::Key_Return);
+    EXPECT_EQ(Read(Line("hello").size()), Line("hello"));
+    EXPECT_EQ(InputText(), "");
+    // Held down: the repeats send the now empty line.
+    QTest::keyPress(Input(), Qt::Key_Enter, Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(Input(), &repeat);
+    EXPECT_EQ(Read(2 * Line("").size()), Line("") + Line(""));
+}
+
+TEST_F(PanesTest, EnterWithoutALinkStillEmptiesThePane)
+{
+    m_input.SetWindowText("typed");
+    QTest::keyClick(Input(), Qt::Key_Return);
+    EXPECT_EQ(InputText(), "");
+    EXPECT_EQ(LogUtf8(), "");
+}
+
+TEST_F(PanesTest, EnterDuringACompositionCommitsItAndSendsNothing)
+{
+    Open();
+    Input()->setFocus();
+    QInputMethodEvent preedit(QStringLiteral("にほん"), {});
+    QApplication::sendEvent(Input(), &preedit);
+    QTest::keyClick(Input(), Qt::Key_Return);
+    EXPECT_EQ(Read(1, 100), "") << "nothing was sent";
+    EXPECT_EQ(InputText(), "にほん");
+    QTest::keyClick(Input(), Qt::Key_Return);
+    const std::string line = Line(Sjis("にほん"));
+    EXPECT_EQ(Read(line.size()), line);
+}
+
+TEST_F(PanesTest, InputTakesNoMoreThanItsWidthShows)
+{
+    m_host.GetWidget()->resize(400, 100);
+    Input()->resize(120, 24);
+    m_host.GetWidget()->show();
+    Input()->setFocus();
+    QTest::keyClicks(Input(), QString(200, QLatin1Char('w')));
+    const int shown = static_cast<int>(Input()->text().size());
+    EXPECT_GT(shown, 3);
+    EXPECT_LT(shown, 200);
+    EXPECT_LE(Input()->fontMetrics().horizontalAdvance(Input()->text()), Input()->width());
+    // Narrower afterwards: what was typed stays.
+    Input()->resize(60, 24);
+    EXPECT_EQ(Input()->text().size(), shown);
+}
+
+TEST_F(PanesTest, LogLineEndsWithOneBreakAndAnEmbeddedBreakStays)
+{
+    m_log.AppendLine("one");
+    m_log.AppendLine("two\r\nthree");
+    m_log.AppendLine("");
+    EXPECT_EQ(LogUtf8(), "one\r\ntwo\r\nthree\r\n\r\n");
+    EXPECT_EQ(Log()->document()->blockCount(), 5) << "four lines and the empty one after the last break";
+    EXPECT_EQ(m_log.GetWindowTextLength(), 19);
+}
+
+TEST_F(PanesTest, LongTextWrapsAtThePaneWidth)
+{
+    m_host.GetWidget()->resize(300, 300);
+    Log()->resize(200, 200);
+    m_host.GetWidget()->show();
+    m_log.AppendLine(std::string(20, 'a').append(" ").append(std::string(300, 'b')).c_str());
+    QApplication::processEvents();
+    const QTextBlock first = Log()->document()->firstBlock();
+    ASSERT_NE(first.layout(), nullptr);
+    EXPECT_GT(first.layout()->lineCount(), 2);
+    EXPECT_EQ(Log()->document()->blockCount(), 2);
+}
+
+TEST_F(PanesTest, ASelectionIsLostWhenTheNextLineArrives)
+{
+    m_log.AppendLine("first");
+    m_log.SetSel(0, 3);
+    ASSERT_TRUE(m_log.HasSelection());
+    m_log.AppendLine("second");
+    EXPECT_FALSE(m_log.HasSelection());
+    EXPECT_EQ(LogUtf8(), "first\r\nsecond\r\n") << "the line went to the end, not over the selection";
+}
+
+TEST_F(PanesTest, LogStopsAtItsLimit)
+{
+    // Line breaks count one each; fill to 10 characters below the limit.
+    const int kFill = CEditView::kMaxChars - 10;
+    m_log.SetWindowText(std::string(static_cast<std::size_t>(kFill), 'a').c_str());
+    m_log.AppendLine("0123456789ABCDEF");
+    EXPECT_EQ(Log()->document()->characterCount() - 1, CEditView::kMaxChars);
+    CString text;
+    m_log.GetWindowText(text);
+    EXPECT_EQ(text.Right(12), CString("aa0123456789"));
+    m_log.AppendLine("more");
+    EXPECT_EQ(Log()->document()->characterCount() - 1, CEditView::kMaxChars) << "nothing beyond the limit";
+    EXPECT_EQ(m_log.GetWindowTextLength(), CEditView::kMaxChars);
+}
+
+struct LogCommandCase {
+    const char* name;
+    UINT nID;
+    bool enabled;  // with a selection and text on the clipboard
+};
+
+class LogCommandTest : public PanesTest, public ::testing::WithParamInterface<LogCommandCase> {};
+
+TEST_P(LogCommandTest, ReadOnlyLogOnlyCopies)
+{
+    const LogCommandCase& c = GetParam();
+    m_log.AppendLine("abc def");
+    m_log.SetSel(4, 7);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    CCmdUI state(c.nID);
+    ASSERT_TRUE(m_log.OnCmdMsg(c.nID, &state));
+    EXPECT_EQ(state.m_bEnabled != FALSE, c.enabled);
+    ASSERT_TRUE(m_log.OnCmdMsg(c.nID, nullptr));
+    EXPECT_EQ(LogUtf8(), "abc def\r\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.nID == ID_EDIT_COPY ? "def" : "clip");
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, LogCommandTest,
+                         ::testing::Values(LogCommandCase{"Copy", ID_EDIT_COPY, true},
+                                           LogCommandCase{"Cut", ID_EDIT_CUT, true},
+                                           LogCommandCase{"Paste", ID_EDIT_PASTE, true},
+                                           LogCommandCase{"Undo", ID_EDIT_UNDO, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PanesTest, InputCommandsFollowItsState)
+{
+    auto enabled = [&](UINT nID) {
+        CCmdUI state(nID);
+        m_input.OnCmdMsg(nID, &state);
+        return state.m_bEnabled != FALSE;
+    };
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(enabled(ID_EDIT_CUT));
+    EXPECT_FALSE(enabled(ID_EDIT_PASTE));
+    Input()->setFocus();
+    QTest::keyClicks(Input(), "word");
+    EXPECT_TRUE(enabled(ID_EDIT_UNDO));
+    m_input.SetSel(0, 2);
+    EXPECT_TRUE(enabled(ID_EDIT_CUT));
+    m_input.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    EXPECT_EQ(InputText(), "rd");
+    EXPECT_TRUE(enabled(ID_EDIT_PASTE));
+    m_input.OnCmdMsg(ID_EDIT_PASTE, nullptr);
+    EXPECT_EQ(InputText(), "word");
+    m_input.OnCmdMsg(ID_EDIT_UNDO, nullptr);
+    EXPECT_EQ(InputText(), "rd");
+}
+
+}  // namespace
+}  // namespace chattest
