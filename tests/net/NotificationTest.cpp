@@ -153,7 +153,9 @@ TEST_F(Notifications, NextNotificationArrivesInsideALoopOfTheHandlerThatMayDelet
         if (depth > 0) {
             ++innerCalls;
             delete &s;
-            box.quit();
+            // The box stays a little longer, so its loop runs the deferred deletes while the
+            // outer notification is still on the stack.
+            QTimer::singleShot(50, &box, &QEventLoop::quit);
             return;
         }
         ++depth;
