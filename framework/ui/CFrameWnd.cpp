@@ -370,7 +370,15 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
     if (m_pActiveView != nullptr && m_pActiveView->OnCmdMsg(nID, pCmdUI)) return TRUE;
     if (doc != nullptr && doc->OnCmdMsg(nID, pCmdUI)) return TRUE;
 
-    // The frame: the View menu's bar commands.
+    if (OnFrameCmdMsg(nID, pCmdUI)) return TRUE;
+
+    // The application.
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(nID, pCmdUI);
+}
+
+BOOL CFrameWnd::OnFrameCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
     if (nID == ID_VIEW_TOOLBAR || nID == ID_VIEW_STATUS_BAR) {
         CControlBar* bar = GetControlBar(nID);
         if (bar != nullptr) {
@@ -383,11 +391,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
             return TRUE;
         }
     }
-    if (CWnd::OnCmdMsg(nID, pCmdUI)) return TRUE;
-
-    // The application.
-    CWinApp* app = AfxGetApp();
-    return app != nullptr && app->OnCmdMsg(nID, pCmdUI);
+    return CWnd::OnCmdMsg(nID, pCmdUI);
 }
 
 void CFrameWnd::UpdateCommandUI(CCmdUI& cmdUI, BOOL bDisableIfNoHandler)

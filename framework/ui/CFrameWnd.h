@@ -90,6 +90,9 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     // Base: destroys the panes and leaves the active view unset.
     void OnDestroy() override;
+    // The frame's own step of the command route; base: the View menu's bar commands. A derived
+    // frame handles its commands here (not in OnCmdMsg, which would put them before the pane).
+    virtual BOOL OnFrameCmdMsg(UINT nID, CCmdUI* pCmdUI);
     // The close box and ID_APP_EXIT: the document's CanCloseFrame, then the application closes
     // its documents (this frame with them) and ends the loop.
     virtual void OnClose();

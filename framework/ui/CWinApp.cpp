@@ -18,6 +18,7 @@
 #include "framework/ui/CDocument.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/TestControl.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -64,8 +65,8 @@ CWinApp::CWinApp(const char* lpszAppName)
 
 CWinApp::~CWinApp()
 {
-    if (QCoreApplication::instance() != nullptr) {
-        // The process is ending through exit() inside the event loop: the Qt application still
+    if (m_bInWinMain) {
+        // The process is ending through exit() from inside the framework: the Qt application still
         // stands, its own statics are going, and windows must not be destroyed now. The system
         // takes back everything the process holds.
         for (auto& pTemplate : m_templates) static_cast<void>(pTemplate.release());
@@ -82,7 +83,9 @@ int CWinApp::ExitInstance() { return m_nExitCode; }
 
 int CWinApp::Run()
 {
+    m_bRunning = true;
     m_nExitCode = QApplication::exec();
+    m_bRunning = false;
     FlushDeletes();
     return ExitInstance();
 }
@@ -181,7 +184,12 @@ void CWinApp::FlushDeletes()
     }
 }
 
-void CWinApp::EndLoop() { QCoreApplication::exit(0); }
+void CWinApp::EndLoop()
+{
+    // Outside Run there is no loop to end; asking anyway would make every later modal loop
+    // return at once.
+    if (m_bRunning) QCoreApplication::exit(0);
+}
 
 void CWinApp::ShutDown()
 {
@@ -202,7 +210,9 @@ int AfxWinMain(int argc, char** argv)
     if (pApp == nullptr) return EXIT_FAILURE;
     pApp->m_argc = argc;
     pApp->m_argv = argv;
+    pApp->m_bInWinMain = true;
     AfxInstallUiExceptionHandler();
+    testcontrol::StartIfRequested();  // tests only: off unless MIRELO_TEST_CONTROL is set
     if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);
 
     // The session is ending: ask, and refuse when the user does; then close what is open.
@@ -226,5 +236,6 @@ int AfxWinMain(int argc, char** argv)
     }
     // Windows that are still open go while the Qt application stands.
     pApp->ShutDown();
+    pApp->m_bInWinMain = false;
     return nReturnCode;
 }

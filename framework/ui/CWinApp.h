@@ -64,12 +64,16 @@ public:
     char** m_argv{nullptr};
 
 private:
+    friend int AfxWinMain(int argc, char** argv);
     CString m_strAppName;
     CString m_strExeName;
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     std::vector<std::unique_ptr<CObject>> m_pendingDeletes;
     bool m_bDeletePosted{false};
     int m_nExitCode{0};
+    // Set while AfxWinMain runs: an exit() from inside it must not tear windows down.
+    bool m_bInWinMain{false};
+    bool m_bRunning{false};
 };
 
 CWinApp* AfxGetApp();
