@@ -49,6 +49,9 @@ protected:
     {
         m_relay.reset();
         m_app->ShutDown();
+        // The application's queued clean-up must run while the application still exists.
+        QCoreApplication::processEvents();
+        m_app->FlushDeletes();
         m_app.reset();
         CMireloDoc::Steps() = {};
         CChatSocket::s_nPortBase = 700;
