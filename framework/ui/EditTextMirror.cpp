@@ -9,7 +9,26 @@
 
 namespace {
 constexpr const char* kMirrorProperty = "mirelo.textMirror";
+
+// Wrapping at word boundaries with a fallback inside over-long words costs Qt time quadratic in
+// the word's length (a megabyte without a blank takes minutes). Once such a run arrives, the edit
+// wraps anywhere instead, which is linear; ordinary lines never get there.
+constexpr qsizetype kLongestWordForWordWrap = 2000;
+
+void GuardLayout(QPlainTextEdit* edit, const QString& text)
+{
+    if (edit->wordWrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere || text.size() <= kLongestWordForWordWrap)
+        return;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestWordForWordWrap) {
+            edit->setWordWrapMode(QTextOption::WrapAnywhere);
+            return;
+        }
+    }
 }
+}  // namespace
 
 EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit)
 {
@@ -49,6 +68,7 @@ int EditTextMirror::Length()
 void EditTextMirror::SetText(std::string_view cp932)
 {
     const QString text = widgettext::ToQtLines(cp932);
+    GuardLayout(m_edit, text);
     ++m_quiet;
     m_edit->setPlainText(text);
     --m_quiet;
@@ -61,6 +81,7 @@ void EditTextMirror::SetText(std::string_view cp932)
 void EditTextMirror::AppendAtEnd(std::string_view cp932)
 {
     const QString text = widgettext::ToQtLines(cp932);
+    GuardLayout(m_edit, text);
     QTextCursor cursor(m_edit->document());
     cursor.movePosition(QTextCursor::End);
     ++m_quiet;
