@@ -1,0 +1,91 @@
+// A server sends 10 000 "dsp" lines in one burst; the dialog must show them all, and a line at the
+// end of the burst must not cost much more than one at the start (goal: at most twice).
+//   bench_search_burst [lines] [runs]
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "framework/core/Cp932.h"
+#include "search/CPartnerSearchDlg.h"
+#include "tests/search/FakeServer.h"
+#include "tests/support/ModalRun.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+    double startUs{0};
+    double endUs{0};
+    int shown{0};
+};
+
+Figures RunOnce(int lines)
+{
+    FakeServer server;
+    CPartnerSearchDlg::s_nPortBase = server.port();
+    std::string burst;
+    for (int i = 0; i < lines; ++i)
+        record::Encode(record::Record{false, "", {"dsp" + cp932::FromUtf8("状況 ") + std::to_string(i)}}, burst);
+    record::Encode(record::Record{false, "", {"cmdrelay"}}, burst);
+    server.Start([&](FakePeer& peer, FakeServer& s) {
+        if (!peer.ReadRaw(11)) return s.Fail("no greeting");
+        peer.Send(burst);
+        s.ExpectCloseAndEof(peer, "end", 120000);
+    });
+
+    CPartnerSearchDlg dialog;
+    dialog.m_strServerAddr = "127.0.0.1";
+    dialog.m_strHandleName = "bench";
+    std::vector<Clock::time_point> appended;
+    appended.reserve(static_cast<std::size_t>(lines) + 2);
+    RunModal(dialog, [&] {
+        auto* log = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(IDC_SYS_LOG)->GetWidget());
+        QObject::connect(log->document(), &QTextDocument::contentsChanged, log,
+                         [&appended] { appended.push_back(Clock::now()); });
+        qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)->GetWidget())->click();
+    }, 600000);
+    server.Join();
+    for (const std::string& f : server.failures()) std::fprintf(stderr, "server: %s\n", f.c_str());
+
+    Figures f;
+    for (char c : dialog.m_strSysLog.str()) f.shown += c == '\n' ? 1 : 0;
+    f.shown -= 1;  // the "connecting" line
+    // appended[0] is the "connecting" line; the burst follows.
+    if (appended.size() < static_cast<std::size_t>(lines) + 1 || lines < 2000) return f;
+    const auto at = [&](int i) { return appended[static_cast<std::size_t>(i) + 1]; };
+    const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    f.startUs = us(at(999) - at(0)) / 999.0;
+    f.endUs = us(at(lines - 1) - at(lines - 1000)) / 999.0;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    const auto dir = std::filesystem::temp_directory_path() / "mirelo-bench-search";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+
+    std::printf("%d dsp lines in one burst, %d runs\n", lines, runs);
+    std::printf("run  shown  first 1000 (us/line)  last 1000 (us/line)  ratio\n");
+    for (int r = 0; r < runs; ++r) {
+        const Figures f = RunOnce(lines);
+        std::printf("%3d  %5d  %20.1f  %19.1f  %5.2f\n", r + 1, f.shown, f.startUs, f.endUs,
+                    f.startUs > 0 ? f.endUs / f.startUs : 0.0);
+    }
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir);
+    return 0;
+}
