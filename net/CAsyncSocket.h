@@ -48,13 +48,14 @@ public:
     SOCKET m_hSocket{INVALID_SOCKET};
 
 protected:
-    // Held back while a blocking call of any socket waits; delivered after it returns.
+    // This socket's own switch. Apart from it, every notification is held back while a blocking
+    // call of any socket waits, and delivered after the call returns.
     void SetNotificationsEnabled(bool enabled);
     friend class SocketNotifier;
 
     static void SetLastError(int nError);
-    // A failed connect leaves a TCP socket unusable for another attempt on some systems: this
-    // replaces it with a fresh one made as Create made the first.
+    // A TCP socket whose connect failed cannot try again: this replaces it with a fresh one made
+    // as Create made the first.
     BOOL Renew();
 
 private:
