@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include <QApplication>
 #include <QWidget>
@@ -69,8 +70,8 @@ CWinApp::~CWinApp()
         // The process is ending through exit() from inside the framework: the Qt application still
         // stands, its own statics are going, and windows must not be destroyed now. The system
         // takes back everything the process holds.
-        for (auto& pTemplate : m_templates) static_cast<void>(pTemplate.release());
-        for (auto& pObject : m_pendingDeletes) static_cast<void>(pObject.release());
+        static auto* kept = new std::pair(std::move(m_templates), std::move(m_pendingDeletes));
+        static_cast<void>(kept);
     }
     m_templates.clear();
     m_pendingDeletes.clear();
@@ -170,7 +171,13 @@ void CWinApp::DeleteWhenIdle(std::unique_ptr<CObject> pObject)
     m_pendingDeletes.push_back(std::move(pObject));
     if (m_bDeletePosted || QCoreApplication::instance() == nullptr) return;
     m_bDeletePosted = true;
-    QMetaObject::invokeMethod(qApp, [this] { FlushDeletes(); }, Qt::QueuedConnection);
+    // Through the application pointer: the object may be gone by the time the call runs.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (CWinApp* app = AfxGetApp()) app->FlushDeletes();
+        },
+        Qt::QueuedConnection);
 }
 
 void CWinApp::FlushDeletes()

@@ -70,6 +70,7 @@ public:
 // Reports the main window's showing and state changes.
 class MainWindowWatcher : public QObject {
 public:
+    explicit MainWindowWatcher(QObject* parent) : QObject(parent) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* window = qobject_cast<QMainWindow*>(watched);
@@ -97,7 +98,7 @@ private:
 
 BOOL ProbeApp::InitInstance()
 {
-    qApp->installEventFilter(new MainWindowWatcher);
+    qApp->installEventFilter(new MainWindowWatcher(qApp));
     const BOOL ok = CMireloApp::InitInstance();
     Say(ok ? "init-true" : "init-false");
     return ok;

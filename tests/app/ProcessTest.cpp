@@ -27,6 +27,7 @@ protected:
     {
         extra["QT_QPA_PLATFORM"] = "offscreen";
         extra["XDG_RUNTIME_DIR"] = m_dir;
+        extra["LSAN_OPTIONS"] = "suppressions=" MIRELO_LSAN_SUPP;
         return extra;
     }
     static bool SaidPrefix(const apptest::ChildProcess& p, const std::string& prefix)

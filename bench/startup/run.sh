@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Start-up time (exec to the first window on screen) and peak memory of mirelo, side by side with
+# a minimal Qt Widgets program (the baseline) and HexChat (a desktop chat client), N runs each,
+# interleaved. Runs under Xvfb; starts one when DISPLAY is unset.
+#   bench/startup/run.sh [BUILD_DIR] [RUNS]      (defaults: build, 10)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+runs=${2:-10}
+
+cmake --build "$build" --target mirelo bench_startup bench_startup_baseline >/dev/null
+
+work=$(mktemp -d /tmp/mirelo-startup-XXXXXX)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 90 120); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+    done
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=$display
+    for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+fi
+
+# The same environment for every program: a home of its own (kept across runs, so caches are
+# warm after the warm-up run), a private runtime folder, no session bus.
+mkdir -p "$work/home" "$work/cwd" "$work/hexchat"
+mkdir -m 0700 "$work/run"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+export QT_QPA_PLATFORM=xcb MIRELO_REPORT_SHOWN=1
+unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+cd "$work/cwd"
+
+programs=(mirelo "$build/app/mirelo" baseline "$build/bench/startup/bench_startup_baseline")
+if command -v hexchat >/dev/null; then
+    programs+=(hexchat "hexchat --cfgdir=$work/hexchat --no-auto")
+else
+    echo "hexchat is not installed: the peer comparison is skipped" >&2
+fi
+
+echo "start-up of ${programs[0]} against the others, $runs runs each, display $DISPLAY"
+"$build/bench/startup/bench_startup" "$runs" 1000 "${programs[@]}"

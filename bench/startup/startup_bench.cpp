@@ -1,0 +1,195 @@
+// Starts programs under an X server, side by side and interleaved, and measures for each run the
+// time from exec to the first top-level window being mapped (seen on the root window, the same
+// way for every program) and the peak resident set (VmHWM) once the program has settled.
+//   startup_bench RUNS SETTLE_MS NAME COMMAND [NAME COMMAND ...]   (COMMAND split on blanks)
+// Programs that print "mirelo-shown <ns>" on stderr also get their own exposure time reported.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+long long NowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long VmHwmKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+struct Sample {
+    double mappedMs{-1};
+    double exposedMs{-1};  // the program's own report, if any
+    double peakMiB{-1};
+};
+
+struct Program {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<Sample> samples;
+};
+
+// One run: exec, wait for the first mapped top-level window, settle, read the peak, kill.
+Sample RunOnce(Display* display, const Program& program, int settleMs)
+{
+    Sample sample;
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, True);  // drop what earlier runs left
+
+    int errPipe[2];
+    if (pipe2(errPipe, O_CLOEXEC) != 0) return sample;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    posix_spawn_file_actions_adddup2(&actions, devnull, STDOUT_FILENO);
+    std::vector<char*> argv;
+    std::vector<std::string> args = program.argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const long long start = NowNs();
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(errPipe[1]);
+    close(devnull);
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
+        close(errPipe[0]);
+        return sample;
+    }
+
+    std::string err;
+    const long long deadline = start + 20'000'000'000LL;
+    long long settleUntil = -1;
+    for (;;) {
+        const long long now = NowNs();
+        if (now > deadline || (settleUntil > 0 && now >= settleUntil)) break;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect
+                && sample.mappedMs < 0) {
+                sample.mappedMs = static_cast<double>(NowNs() - start) / 1e6;
+                settleUntil = NowNs() + static_cast<long long>(settleMs) * 1'000'000LL;
+            }
+        }
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        const long long until = settleUntil > 0 ? std::min(settleUntil, deadline) : deadline;
+        const int waitMs = static_cast<int>(std::max(1LL, (until - NowNs()) / 1'000'000LL));
+        poll(fds, errPipe[0] >= 0 ? 2 : 1, std::min(waitMs, 50));
+        if (errPipe[0] >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+            char buf[4096];
+            const ssize_t n = read(errPipe[0], buf, sizeof buf);
+            if (n > 0) {
+                err.append(buf, static_cast<std::size_t>(n));
+            } else {
+                close(errPipe[0]);
+                errPipe[0] = -1;
+            }
+        }
+    }
+    const long hwm = VmHwmKiB(pid);
+    if (hwm > 0) sample.peakMiB = static_cast<double>(hwm) / 1024.0;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (errPipe[0] >= 0) close(errPipe[0]);
+    if (const auto at = err.find("mirelo-shown "); at != std::string::npos)
+        sample.exposedMs = static_cast<double>(std::atoll(err.c_str() + at + 13) - start) / 1e6;
+    return sample;
+}
+
+double Median(std::vector<double> values)
+{
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }), values.end());
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5 || (argc - 3) % 2 != 0) {
+        std::fprintf(stderr, "usage: %s RUNS SETTLE_MS NAME COMMAND [NAME COMMAND ...]\n", argv[0]);
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    const int settleMs = std::atoi(argv[2]);
+    std::vector<Program> programs;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        Program p;
+        p.name = argv[i];
+        std::istringstream words(argv[i + 1]);
+        for (std::string w; words >> w;) p.argv.push_back(w);
+        programs.push_back(p);
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "no X display\n");
+        return 2;
+    }
+    // One warm-up run each (font and shader caches), not counted; then the programs take turns.
+    for (auto& p : programs) RunOnce(display, p, settleMs);
+    for (int r = 0; r < runs; ++r)
+        for (auto& p : programs) p.samples.push_back(RunOnce(display, p, settleMs));
+
+    std::printf("%-10s %6s %14s %14s %14s\n", "program", "runs", "mapped ms", "exposed ms", "peak RSS MiB");
+    std::vector<double> times;
+    std::vector<double> peaks;
+    for (const auto& p : programs) {
+        std::vector<double> mapped, exposed, peak;
+        for (const auto& s : p.samples) {
+            mapped.push_back(s.mappedMs);
+            exposed.push_back(s.exposedMs);
+            peak.push_back(s.peakMiB);
+        }
+        times.push_back(Median(mapped));
+        peaks.push_back(Median(peak));
+        const double e = Median(exposed);
+        if (e < 0) {
+            std::printf("%-10s %6zu %14.1f %14s %14.1f\n", p.name.c_str(), p.samples.size(), times.back(), "-",
+                        peaks.back());
+        } else {
+            std::printf("%-10s %6zu %14.1f %14.1f %14.1f\n", p.name.c_str(), p.samples.size(), times.back(), e,
+                        peaks.back());
+        }
+    }
+    std::printf("(medians; mapped = first top-level window mapped, seen on the root window)\n");
+    for (std::size_t i = 1; i < programs.size(); ++i)
+        if (times[0] > 0 && times[i] > 0 && peaks[0] > 0 && peaks[i] > 0)
+            std::printf("%s / %s: time %.2fx, peak RSS %.2fx\n", programs[0].name.c_str(), programs[i].name.c_str(),
+                        times[0] / times[i], peaks[0] / peaks[i]);
+    XCloseDisplay(display);
+    return 0;
+}
