@@ -143,6 +143,7 @@ TEST(BlockingWait, ReturnsToTheEventLoopWellWithinTwoSeconds) {
     ASSERT_GE(ticks.size(), 3u);
     qint64 longest = 0;
     for (std::size_t i = 1; i < ticks.size(); ++i) longest = std::max(longest, ticks[i] - ticks[i - 1]);
+    RecordProperty("longest_gap_ms", static_cast<int>(longest));
     EXPECT_GE(ticks.back(), 2000);
     EXPECT_LT(longest, 2000);
     EXPECT_LT(longest, 500) << "the wait should come back every few tens of milliseconds";
