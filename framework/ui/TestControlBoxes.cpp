@@ -48,15 +48,18 @@ bool TestControlBoxes::QueueAnswer(const QByteArray& word)
 QByteArray TestControlBoxes::Json() const
 {
     QJsonArray list;
-    for (const Box& box : m_boxes) {
-        QJsonObject o;
-        o["caption"] = QString::fromUtf8(box.caption);
-        o["text"] = QString::fromUtf8(box.text);
-        o["type"] = static_cast<qint64>(box.type);
-        o["answer"] = box.answer == 0 ? QJsonValue() : QJsonValue(box.answer);
-        list.append(o);
-    }
+    for (const Box& box : m_boxes) list.append(ToJson(box));
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject TestControlBoxes::ToJson(const Box& box)
+{
+    QJsonObject o;
+    o["caption"] = QString::fromUtf8(box.caption);
+    o["text"] = QString::fromUtf8(box.text);
+    o["type"] = static_cast<qint64>(box.type);
+    o["answer"] = box.answer == 0 ? QJsonValue() : QJsonValue(box.answer);
+    return o;
 }
 
 int TestControlBoxes::DefaultAnswer(unsigned type)
@@ -98,5 +101,8 @@ int TestControlBoxes::Present(const MessageBoxRequest& request)
         loop.exec();
     }
     m_boxes[index].answer = answer;
+    // Also on stderr: a test can read the boxes of a process that has ended since.
+    const QByteArray line = QJsonDocument(ToJson(m_boxes[index])).toJson(QJsonDocument::Compact);
+    std::fprintf(stderr, "test control: box %s\n", line.constData());
     return answer;
 }

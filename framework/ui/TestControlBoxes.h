@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QJsonObject>
 
 struct MessageBoxRequest;
 
@@ -31,6 +32,7 @@ private:
     };
 
     int Present(const MessageBoxRequest& request);
+    static QJsonObject ToJson(const Box& box);
     static int DefaultAnswer(unsigned type);
 
     std::deque<int> m_answers;

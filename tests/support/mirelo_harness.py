@@ -226,7 +226,15 @@ class Client:
         return self.json("syslog") or ""
 
     def boxes(self):
-        return self.json("boxes")
+        """The boxes so far: asked of a running client, read from the stderr of an ended one
+        (which logs each box once it is answered)."""
+        if self.alive():
+            try:
+                return self.json("boxes")
+            except (ControlError, OSError):
+                if self.alive():
+                    raise
+        return [json.loads(m.group(1)) for m in re.finditer(r"^test control: box (.*)$", self.stderr(), re.M)]
 
     def windows(self):
         return self.json("windows")

@@ -1,0 +1,110 @@
+"""What every fault case shares: the hostile listeners, the client, and the checks that hold after
+any case (alive or ended as it should, no sanitizer report, peak RSS under the limit, the handle
+file as last saved)."""
+
+import os
+import sys
+import threading
+import time
+import unittest
+
+from hostile import MATCH, RELAY, Listener, login, record
+from mirelo_harness import JOINED, SCALE, Client, wait_until
+
+RSS_LIMIT_KB = 200 * 1024
+LOG_LIMIT = 1_048_575  # characters a log pane holds
+DRAIN_BOUND_S = 5.0
+
+
+def figure(case, **values):
+    """A measured figure, for the suite's report (never asserted as a timing)."""
+    line = f"figure {case}: " + " ".join(f"{k}={v}" for k, v in values.items())
+    print(line, file=sys.stderr, flush=True)
+    path = os.environ.get("MIRELO_FIGURES")
+    if path:
+        with open(path, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+
+def relay_script(misbehave, go):
+    """A relay that takes the join notice, echoes it as a relay does, and once the test sets go
+    (the client shows the chat) runs misbehave(conn)."""
+    def script(conn):
+        _, body, _ = conn.recv_record()
+        conn.join = body
+        conn.send(record([body]))
+        if not go.wait(60):
+            raise TimeoutError("the test never let the relay go on")
+        misbehave(conn)
+    return script
+
+
+class FaultCase(unittest.TestCase):
+    HANDLE = "tester"
+
+    def setUp(self):
+        self.listeners = []
+        self.clients = []
+
+    def tearDown(self):
+        reports = []
+        for c in self.clients:
+            reports.append((c.name, c.sanitizer_report()))
+            c.stop()
+        errors = []
+        for l in self.listeners:
+            l.stop()
+            errors += l.errors
+        for name, report in reports:
+            self.assertIsNone(report, f"sanitizer report from {name}")
+        self.assertEqual(errors, [], "hostile peer script failed")
+
+    def serve(self, addr, script):
+        l = Listener(addr, script)
+        self.listeners.append(l)
+        return l
+
+    def client(self, **kw):
+        c = Client(self.id().split(".")[-1], **kw)
+        self.clients.append(c)
+        return c.start()
+
+    # -- the checks of every case -------------------------------------------------------------
+    def assert_sound(self, c):
+        """Alive, answering, and within the memory bound; returns the peak RSS in kB."""
+        self.assertTrue(c.alive(), f"client ended ({c.proc.poll()}):\n{c.stderr()[-3000:]}")
+        rss = c.rss_kb()
+        self.assertLess(rss, RSS_LIMIT_KB, "peak RSS")
+        return rss
+
+    def assert_repaints(self, c, busy):
+        """The windows keep repainting while busy() holds (the peer stalls the client)."""
+        self.assertTrue(busy(), "the stall ended before it could be watched")
+        start = c.paints_file()
+        wait_until(lambda: c.paints_file() >= start + 3, 5, "paint events during the stall")
+        self.assertTrue(busy(), "the stall ended while it was watched")
+
+    def assert_ends(self, c, status=0, timeout=15):
+        self.assertEqual(c.wait_exit(timeout), status, c.stderr()[-3000:])
+
+    def assert_handle_file(self, c, expected):
+        self.assertEqual(c.handle_file(), expected)
+
+    # -- getting to a chat ------------------------------------------------------------------
+    def chat(self, misbehave):
+        """A client in a chat with a relay that runs misbehave after the join."""
+        self.serve(MATCH, login)
+        go = threading.Event()
+        relay = self.serve(RELAY, relay_script(misbehave, go))
+        c = self.client()
+        c.search(self.HANDLE)
+        c.wait_window("CMainFrame")
+        c.wait_log(f"{self.HANDLE}: {JOINED}")
+        wait_until(lambda: relay.conns, 10, "relay connection")
+        go.set()
+        return c, relay.conns[0]
+
+    def quit_chat(self, c):
+        c.quit()
+        self.assert_ends(c)
+        self.assert_handle_file(c, self.HANDLE.encode("cp932") + b"\r\n")

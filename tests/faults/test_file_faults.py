@@ -1,0 +1,115 @@
+"""The handle file in bad shapes, and a client killed outright: the next start is never blocked and
+the file ends up holding the handle last saved (or stays as it was where it cannot be replaced)."""
+
+import os
+import signal
+import socket
+import stat
+import subprocess
+import unittest
+
+from faults_base import FaultCase, figure
+from hostile import MATCH, login
+from mirelo_harness import SEARCH_DIALOG, Client, wait_until
+
+MIB = 1 << 20
+HANDLE_LIMIT = 255  # bytes of the first line that are ever read
+
+
+class HandleFileFaults(FaultCase):
+    def searched(self, c, handle=None):
+        """Searches (with handle typed, or with the field as it is); returns the handle the
+        server was given."""
+        server = self.serve(MATCH, lambda conn: (login(conn, cmd=False), conn.finish(60)))
+        if handle is not None:
+            c.cmd(f"field 1000 {handle}")
+        c.cmd("click 1")
+        wait_until(lambda: server.conns and server.conns[0].handle is not None, 15, "the handle reply")
+        return server.conns[0].handle
+
+    def quit(self, c):
+        c.cmd("click 2")
+        self.assert_ends(c)
+
+    def test_handle_file_is_a_directory(self):
+        c = Client("dir")
+        os.mkdir(c.ini)
+        self.clients.append(c)
+        c.start()
+        self.assertEqual(c.control(1000)["text"], "")
+        # Saving fails without a word; the search goes on with the typed handle.
+        self.assertEqual(self.searched(c, "tester"), b"tester")
+        self.assert_sound(c)
+        self.quit(c)
+        self.assertTrue(os.path.isdir(c.ini))
+
+    def test_handle_file_is_unreadable(self):
+        c = Client("unreadable")
+        if os.geteuid() != 0:
+            with open(c.ini, "wb") as f:
+                f.write(b"secret\r\n")
+            os.chmod(c.ini, 0)
+        else:
+            # Root reads any mode; nobody can open a socket node.
+            s = socket.socket(socket.AF_UNIX)
+            s.bind(c.ini)
+            s.close()
+        self.clients.append(c)
+        c.start()
+        self.assertEqual(c.control(1000)["text"], "")
+        self.assertEqual(self.searched(c, "tester"), b"tester")
+        self.quit(c)
+        mode = os.lstat(c.ini).st_mode
+        if stat.S_ISREG(mode) and mode & stat.S_IRUSR:
+            self.assert_handle_file(c, b"tester\r\n")
+
+    def test_handle_file_holds_10mib_on_one_line(self):
+        c = Client("long", handle_file=b"a" * (10 * MIB))
+        self.clients.append(c)
+        c.start()
+        shown = c.control(1000)["text"]
+        self.assertTrue(set(shown) <= {"a"} and len(shown) <= HANDLE_LIMIT, len(shown))
+        rss = self.assert_sound(c)
+        self.assertEqual(self.searched(c, "tester"), b"tester")
+        self.quit(c)
+        self.assert_handle_file(c, b"tester\r\n")
+        figure("handle_file_10mib", rss_kb=rss, shown_bytes=len(shown))
+
+    def test_handle_file_holds_invalid_cp932(self):
+        c = Client("cp932", handle_file=b"\x81\x20ab\xff\x80\xfc\r\n")
+        self.clients.append(c)
+        c.start()
+        given = self.searched(c)  # the field as loaded, untouched
+        self.assert_sound(c)
+        self.quit(c)
+        # Whatever the field made of it, the file holds what was sent as the handle.
+        self.assert_handle_file(c, given + b"\r\n")
+
+    def test_kill_9_during_a_search_leaves_no_lock_behind(self):
+        first = Client("killed", keep_home=True)
+        self.clients.append(first)
+        first.start()
+        self.searched(first, "tester")
+        first.kill(signal.SIGKILL)
+        self.listeners.pop().stop()
+        second = Client("next", home=first.home)
+        second.own_home = True
+        self.clients.append(second)
+        second.start()  # fails unless the search dialog shows
+        self.assertEqual(second.control(1000)["text"], "tester")
+        self.quit(second)
+
+    def test_second_start_ends_and_the_first_keeps_running(self):
+        first = self.client()
+        # The second start finds the first and ends at once, without a window of its own.
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=first.run, TMPDIR=first.run,
+                   HOME=first.home)
+        second = subprocess.run([os.environ["MIRELO_BIN"]], cwd=first.work, env=env, timeout=30,
+                                capture_output=True)
+        self.assertEqual(second.returncode, 0, second.stderr[-2000:])
+        self.assertTrue(first.has_window(SEARCH_DIALOG))
+        self.quit(first)
+
+
+if __name__ == "__main__":
+    unittest.main()

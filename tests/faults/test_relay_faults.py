@@ -1,0 +1,220 @@
+"""Hostile relays: whatever the relay sends, however slowly, and whenever it vanishes, the client
+keeps working, shows exactly the notices of a broken link, and loses nothing it had saved."""
+
+import os
+import signal
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+from faults_base import DRAIN_BOUND_S, LOG_LIMIT, FaultCase, figure
+from hostile import RELAY, MATCH, login, record, sj
+from mirelo_harness import CLOSING, DISCONNECTED, JOINED, LEFT, SCALE, port_open, wait_until
+
+MIB = 1 << 20
+U32 = struct.Struct("<I")
+
+# Records the client must refuse: each ends the link with the two notices of a failed read.
+BROKEN = {
+    "length_2e32_minus_1": b"\x00\x00" + b"\xff\xff\xff" + U32.pack(0xFFFFFFFF),
+    "length_16mib_plus_1": b"\x00\x00\x00\x01\x00" + b"\xff\xff\xff" + U32.pack(16 * MIB + 1) + b"x" * 4096,
+    "count_ffffffff_and_nothing_after": b"\x00\x00\x00" + b"\xff\xff" + U32.pack(0xFFFFFFFF),
+    "wide_marker_inside_wide_length": b"\x00\x00" + b"\xff\xfe\xff" + b"\xff\xfe\xff" + b"\x02A\x00B\x00\x00\x00",
+}
+PARTIAL = b"\x00\x00\x00\x01\x00\x05ab"  # a record cut inside its one text
+
+
+class RelayFaults(FaultCase):
+    def assert_link_broken(self, c, conn):
+        """The log ends with exactly the two notices, and the client has let the link go."""
+        lines = wait_until(lambda: (l := c.log_lines()) and l[-1] == CLOSING and l, 15, "the closing notice")
+        self.assertEqual(lines, [f"{self.HANDLE}: {JOINED}", DISCONNECTED, CLOSING])
+        self.assertIsNotNone(conn.wait_eof(10), "client kept the broken link")
+        # No leave notice on a link the relay broke: only the join notice ever arrived.
+        self.assertEqual(len(conn.received), 1)
+
+    def broken_case(name, data):
+        def test(self):
+            c, conn = self.chat(lambda conn: conn.send(data))
+            self.assert_link_broken(c, conn)
+            rss = self.assert_sound(c)
+            # Typed lines now go nowhere and add nothing.
+            c.say("into the void")
+            self.assertEqual(c.log_lines()[-1], CLOSING)
+            figure(name, rss_kb=rss)
+            self.quit_chat(c)
+        test.__name__ = f"test_{name}"
+        return test
+
+    for _name, _data in BROKEN.items():
+        locals()[f"test_{_name}"] = broken_case(_name, _data)
+    del _name, _data, broken_case
+
+    def test_peer_closes_inside_a_record(self):
+        def misbehave(conn):
+            conn.send(PARTIAL)
+            conn.half_close()
+        c, conn = self.chat(misbehave)
+        self.assert_link_broken(c, conn)
+        self.assert_sound(c)
+        self.quit_chat(c)
+
+    def test_peer_resets_inside_a_record(self):
+        c, conn = self.chat(lambda conn: (conn.send(PARTIAL), time.sleep(0.2), conn.reset()))
+        lines = wait_until(lambda: (l := c.log_lines()) and l[-1] == CLOSING and l, 15, "the closing notice")
+        self.assertEqual(lines, [f"{self.HANDLE}: {JOINED}", DISCONNECTED, CLOSING])
+        self.assert_sound(c)
+        self.quit_chat(c)
+
+    def test_length_of_exactly_16mib_is_read_whole(self):
+        """The bound itself is allowed: the link stays and keeps working. (Short lines, so that
+        showing the text costs what any long log costs.)"""
+        sent = {}
+        def misbehave(conn):
+            conn.send(record([(b"x" * 63 + b"\n") * (16 * MIB // 64)]))
+            sent["done"] = True
+            conn.finish(60 * SCALE)
+        c, conn = self.chat(misbehave)
+        wait_until(lambda: sent.get("done"), 60, "the 16 MiB record to be sent")
+        c.cmd("ping", timeout=60)
+        c.say("after")
+        wait_until(lambda: any(b == sj(f"{self.HANDLE}: after") for _, b, _ in conn.received), 60,
+                   "the next line at the relay")
+        rss = self.assert_sound(c)
+        log = c.log()
+        self.assertLessEqual(len(log), LOG_LIMIT)
+        self.assertIn("x" * 63 + "\n", log)
+        figure("length_exactly_16mib", rss_kb=rss)
+        self.quit_chat(c)
+
+    def test_odd_texts_are_shown_and_the_link_stays(self):
+        texts = [b"bad \x81\x20\xff\x80\xa0 cp932", b"nul\x00after", b"ctl\x01\x07\x08\x1b[31m\x7f end"]
+        def misbehave(conn):
+            for t in texts:
+                conn.send(record([t]))
+            conn.finish(60 * SCALE)
+        c, conn = self.chat(misbehave)
+        c.wait_log(" end")
+        c.say("after")
+        wait_until(lambda: any(b == sj(f"{self.HANDLE}: after") for _, b, _ in conn.received), 30,
+                   "the next line at the relay")
+        lines = c.log_lines()
+        self.assertEqual(len(lines), 4, lines)
+        self.assertTrue(lines[1].startswith("bad ") and lines[1].endswith(" cp932"), lines[1])
+        self.assertEqual(lines[2], "nul", "an entry ends at its first zero byte")
+        self.assertTrue(lines[3].startswith("ctl") and lines[3].endswith(" end"), lines[3])
+        figure("odd_texts_relay", rss_kb=self.assert_sound(c))
+        self.quit_chat(c)
+
+    # The log pane's word wrap is quadratic in the length of a line without a break opportunity
+    # (256 KiB: 8 s, 512 KiB: 40 s, 1 MiB: minutes), and the window is frozen meanwhile.
+    @unittest.expectedFailure
+    def test_one_mib_without_a_line_break(self):
+        def misbehave(conn):
+            conn.send(record([b"y" * MIB]))
+            conn.finish(600)
+        c, conn = self.chat(misbehave)
+        c.cmd("ping", timeout=20)
+        self.assertLessEqual(len(c.log()), LOG_LIMIT)
+        c.say("after")
+        wait_until(lambda: any(b == sj(f"{self.HANDLE}: after") for _, b, _ in conn.received), 30,
+                   "the next line at the relay")
+        figure("one_mib_line_relay", rss_kb=self.assert_sound(c))
+        self.quit_chat(c)
+
+    def test_record_one_byte_per_second(self):
+        state = {"busy": False, "sent": 0}
+        def misbehave(conn):
+            state["busy"] = True
+            conn.trickle(record([b"slow"]), 1.0, state)
+            state["busy"] = False
+            conn.finish(30)
+        c, conn = self.chat(misbehave)
+        # From the second byte on, the client waits inside the record.
+        wait_until(lambda: state["sent"] >= 2, 10, "the trickle to start")
+        self.assert_repaints(c, lambda: state["busy"])
+        wait_until(lambda: not state["busy"], 30, "the trickle to end")
+        c.wait_log("slow")
+        self.assertEqual(c.log_lines(), [f"{self.HANDLE}: {JOINED}", "slow"])
+        self.assert_sound(c)
+        self.quit_chat(c)
+
+    def test_relay_never_closes_after_the_leave_notice(self):
+        def misbehave(conn):
+            conn.wait_eof(120)  # the leave notice, then the client's half-close; we never close
+            time.sleep(30)
+        c, conn = self.chat(misbehave)
+        c.quit()
+        wait_until(lambda: conn.eof_at, 10, "the client's half-close")
+        status = c.wait_exit(DRAIN_BOUND_S + 10)
+        drain = time.monotonic() - conn.eof_at
+        self.assertEqual(status, 0)
+        self.assertLess(drain, DRAIN_BOUND_S + 2 * SCALE, "drain beyond its bound")
+        closing, body, _ = conn.received[-1]
+        self.assertTrue(closing)
+        self.assertEqual(body, sj(self.HANDLE + LEFT))
+        figure("relay_never_closes", drain_s=f"{drain:.2f}")
+
+    def burst_case(name, payload):
+        def test(self):
+            sent = {}
+            def misbehave(conn):
+                data = payload()
+                sent["t"] = time.monotonic()
+                conn.send(data)
+                sent["done"] = time.monotonic()
+                conn.finish(120 * SCALE)
+            c, conn = self.chat(misbehave)
+            wait_until(lambda: sent.get("done"), 60, "the burst to be sent")
+            c.cmd("ping", timeout=120)  # answered once every record has been handled
+            took = time.monotonic() - sent["t"]
+            log = c.log()
+            self.assertLessEqual(len(log), LOG_LIMIT)
+            self.assertTrue(log.startswith(f"{self.HANDLE}: {JOINED}\n"))
+            self.assertIn("line 000000\n", log)
+            rss = self.assert_sound(c)
+            figure(name, rss_kb=rss, seconds=f"{took:.2f}", log_chars=len(log))
+            self.quit_chat(c)
+        test.__name__ = f"test_{name}"
+        return test
+
+    test_burst_of_100000_records = burst_case(
+        "burst_100000_records", lambda: b"".join(record([b"line %06d" % i]) for i in range(100_000)))
+    test_burst_of_100000_lines_in_one_record = burst_case(
+        "burst_100000_lines_one_record", lambda: record([b"line %06d" % i for i in range(100_000)]))
+    del burst_case
+
+    def test_relay_killed_while_the_user_types(self):
+        self.serve(MATCH, login)
+        relay = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "hostile.py"),
+                                  "hold-relay"], stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(relay.stdout.readline().strip(), "listening")
+            c = self.client()
+            c.search(self.HANDLE)
+            self.assertEqual(relay.stdout.readline().strip(), "joined")
+            c.wait_log(f"{self.HANDLE}: {JOINED}")
+            c.cmd("type half a li")
+            relay.send_signal(signal.SIGKILL)
+            relay.wait(10)
+            c.cmd("type ne")
+            c.cmd("key Enter")
+            for n in range(3):
+                c.say(f"line {n}")
+            wait_until(lambda: DISCONNECTED in c.log(), 10, "the send failure notice")
+            c.cmd("ping")
+            lines = c.log_lines()
+            self.assertEqual(lines.count(DISCONNECTED), 1, lines)
+            self.assertEqual(lines[0], f"{self.HANDLE}: {JOINED}")
+            self.assert_sound(c)
+            self.quit_chat(c)
+        finally:
+            if relay.poll() is None:
+                relay.kill()
+                relay.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,205 @@
+"""Hostile matchmaking servers: the search dialog stays sound whatever the server sends, drops a
+link that breaks the record bounds without a word, and reports a record cut by the server's close
+with the framework's end-of-file box."""
+
+import random
+import struct
+import threading
+import time
+import unittest
+
+from faults_base import DRAIN_BOUND_S, FaultCase, figure
+from hostile import MATCH, record, sj
+from mirelo_harness import (NO_RESPONSE, OTHER_SERVER, SCALE, SEARCH_DIALOG, TITLE_EOF, wait_until)
+
+MIB = 1 << 20
+U32 = struct.Struct("<I")
+CONNECTING = "サーバーに接続しています。\n"
+MB_ICONSTOP = 0x10
+MB_OK_INFO_SYSTEMMODAL = 0x1040
+
+BROKEN = {
+    "length_2e32_minus_1": b"\x00\x00" + b"\xff\xff\xff" + U32.pack(0xFFFFFFFF),
+    "length_16mib_plus_1": b"\x00\x00\x00\x01\x00" + b"\xff\xff\xff" + U32.pack(16 * MIB + 1) + b"d" * 4096,
+    "count_ffffffff_and_nothing_after": b"\x00\x00\x00" + b"\xff\xff" + U32.pack(0xFFFFFFFF),
+    "wide_marker_inside_wide_length": b"\x00\x00" + b"\xff\xfe\xff" + b"\xff\xfe\xff" + b"\x02A\x00B\x00\x00\x00",
+}
+PARTIAL = b"\x00\x00\x00\x01\x00\x08dsp"  # a "dsp" record cut inside its text
+
+
+class ServerFaults(FaultCase):
+    def searching(self, misbehave, answers=()):
+        """A client whose server, after the greeting, runs misbehave(conn) once the test says go;
+        answers are queued for the boxes to come."""
+        go = threading.Event()
+        def script(conn):
+            closing, body, _ = conn.recv_record()
+            assert body == b"verf01" and not closing, body
+            if not go.wait(60):
+                raise TimeoutError("the test never let the server go on")
+            misbehave(conn)
+        server = self.serve(MATCH, script)
+        c = self.client()
+        for a in answers:
+            c.cmd(f"answer {a}")
+        c.search(self.HANDLE)
+        wait_until(lambda: server.conns and server.conns[0].received, 10, "the greeting")
+        go.set()
+        return c, server.conns[0]
+
+    def assert_link_stays(self, c, conn):
+        """The server's probe is still answered."""
+        conn.send(record([b"ser"]))
+        wait_until(lambda: any(b == b"ser" for _, b, _ in conn.received), 15, "the reply to ser")
+
+    def quit_search(self, c, conn=None):
+        """The quit button: the process ends with status 0; a standing link gets its closing record."""
+        c.cmd("click 2")
+        self.assert_ends(c)
+        self.assert_handle_file(c, self.HANDLE.encode() + b"\r\n")
+        if conn is not None:
+            wait_until(lambda: conn.eof_at, 10, "the client's end of the link")
+
+    def broken_case(name, data):
+        def test(self):
+            c, conn = self.searching(lambda conn: (conn.send(data), conn.wait_eof(30), conn.close()))
+            # Dropped without a word: the client's side ends, without a closing record.
+            wait_until(lambda: conn.eof_at, 15, "the client to drop the link")
+            self.assertEqual(len(conn.received), 1)
+            self.assertEqual(c.boxes(), [])
+            self.assertEqual(c.syslog(), CONNECTING)
+            self.assertFalse(c.control(1)["enabled"], "search button while the link is dropped")
+            figure(f"server_{name}", rss_kb=self.assert_sound(c))
+            self.quit_search(c)
+        test.__name__ = f"test_{name}"
+        return test
+
+    for _name, _data in BROKEN.items():
+        locals()[f"test_{_name}"] = broken_case(_name, _data)
+    del _name, _data, broken_case
+
+    def test_odd_texts_are_shown_and_the_link_stays(self):
+        texts = [b"dspbad \x81\x20\xff\x80\xa0 cp932", b"dspnul\x00after", b"dspctl\x01\x07\x08\x1b[31m\x7f end"]
+        c, conn = self.searching(lambda conn: (conn.send(b"".join(record([t]) for t in texts)),
+                                               conn.wait_eof(60)))
+        c.wait_syslog(" end")
+        self.assert_link_stays(c, conn)
+        lines = c.syslog().split("\n")
+        self.assertEqual(lines[0] + "\n", CONNECTING)
+        self.assertTrue(lines[1].startswith("bad ") and lines[1].endswith(" cp932"), lines[1])
+        self.assertEqual(lines[2], "nul", "a text ends at its first zero byte")
+        self.assertTrue(lines[3].startswith("ctl") and lines[3].endswith(" end"), lines[3])
+        self.assertEqual(c.boxes(), [])
+        figure("odd_texts_server", rss_kb=self.assert_sound(c))
+        self.quit_search(c, conn)
+
+    # The system-message box wraps words like the log pane: quadratic on a line without a break.
+    @unittest.expectedFailure
+    def test_one_mib_without_a_line_break(self):
+        c, conn = self.searching(lambda conn: (conn.send(record([b"dsp" + b"y" * MIB])), conn.wait_eof(600)))
+        c.cmd("ping", timeout=20)
+        self.assert_link_stays(c, conn)
+        figure("one_mib_line_server", rss_kb=self.assert_sound(c))
+        self.quit_search(c, conn)
+
+    def test_record_one_byte_per_second(self):
+        state = {"busy": False, "sent": 0}
+        def misbehave(conn):
+            state["busy"] = True
+            conn.trickle(record([b"dspslow"]), 1.0, state)
+            state["busy"] = False
+            conn.wait_eof(60)
+        c, conn = self.searching(misbehave)
+        wait_until(lambda: state["sent"] >= 2, 10, "the trickle to start")
+        self.assert_repaints(c, lambda: state["busy"])
+        wait_until(lambda: not state["busy"], 30, "the trickle to end")
+        c.wait_syslog("slow")
+        self.assertEqual(c.syslog(), CONNECTING + "slow\n")
+        self.assert_link_stays(c, conn)
+        self.assert_sound(c)
+        self.quit_search(c, conn)
+
+    def test_peer_closes_inside_a_record(self):
+        c, conn = self.searching(lambda conn: (conn.send(PARTIAL), conn.half_close(), conn.wait_eof(60)))
+        box = c.wait_box(TITLE_EOF)
+        self.assertEqual(box["text"], TITLE_EOF)
+        self.assertEqual(box["type"], MB_ICONSTOP)
+        c.cmd("answer ok")
+        wait_until(lambda: c.boxes()[0]["answer"] == 1, 10, "the box to close")
+        self.assertTrue(c.has_window(SEARCH_DIALOG))
+        self.assert_sound(c)
+        self.assertEqual(len(c.boxes()), 1)
+        # The link stayed as it was: quitting still sends the closing record.
+        self.quit_search(c, conn)
+        self.assertEqual(conn.received[-1], (True, b"", []))
+
+    def test_peer_resets_inside_a_record(self):
+        c, conn = self.searching(lambda conn: (conn.send(PARTIAL), time.sleep(0.2), conn.reset()))
+        # A failed read drops the link without a word; the dialog waits for the user.
+        wait_until(lambda: not c.control(1)["enabled"] and c.cmd("ping"), 10, "the dialog")
+        time.sleep(0.5)  # a box, if one came, would come at once; there is no event to await
+        self.assertEqual(c.boxes(), [])
+        self.assert_sound(c)
+        self.quit_search(c)
+
+    def test_server_never_closes_after_the_closing_record(self):
+        c, conn = self.searching(lambda conn: (conn.wait_eof(120), time.sleep(30)))
+        c.cmd("click 2")
+        wait_until(lambda: conn.eof_at, 10, "the client's half-close")
+        status = c.wait_exit(DRAIN_BOUND_S + 10)
+        drain = time.monotonic() - conn.eof_at
+        self.assertEqual(status, 0)
+        self.assertLess(drain, DRAIN_BOUND_S + 2 * SCALE, "drain beyond its bound")
+        self.assertEqual(conn.received[-1], (True, b"", []))
+        figure("server_never_closes", drain_s=f"{drain:.2f}")
+
+    def msg_case(name, text):
+        def test(self):
+            c, conn = self.searching(lambda conn: (conn.send(record([b"dspbefore", b"msg" + text.encode()])),
+                                                   conn.wait_eof(60)))
+            box = c.wait_box(text[:20])
+            self.assertEqual(box["text"], text, "shown as given, never as markup")
+            self.assertEqual(box["type"], MB_OK_INFO_SYSTEMMODAL)
+            self.assertEqual(box["caption"], "mirelo")
+            self.assert_sound(c)
+            c.cmd("answer ok")
+            self.assert_ends(c)
+            # The dialog ended with Cancel; the end of its window closed the link politely.
+            wait_until(lambda: conn.eof_at, 10, "the client's end of the link")
+            self.assertEqual(conn.received[-1], (True, b"", []))
+            self.assert_handle_file(c, self.HANDLE.encode() + b"\r\n")
+        test.__name__ = f"test_{name}"
+        return test
+
+    test_msg_with_markup = msg_case(
+        "msg_with_markup",
+        '<b>bold</b> <a href="http://example.invalid/">link</a> <img src=x> &amp; <script>x()</script>')
+    test_msg_with_64kib_text = msg_case("msg_with_64kib_text", "m" * 65536)
+    del msg_case
+
+    def cmd_case(name, address, answers, boxes):
+        def test(self):
+            c, conn = self.searching(lambda conn: (conn.send(record([b"cmd" + address])), conn.finish(30)),
+                                     answers)
+            # No to "another server?" at start: the start fails and the process ends.
+            self.assert_ends(c, timeout=30)
+            self.assertEqual([(b["text"], b["answer"]) for b in c.boxes()], boxes)
+            self.assertEqual(conn.received[-1], (True, b"", []))
+            self.assert_handle_file(c, self.HANDLE.encode() + b"\r\n")
+        test.__name__ = f"test_{name}"
+        return test
+
+    NO, YES = 7, 6
+    test_cmd_with_an_address_that_does_not_resolve = cmd_case(
+        "cmd_unresolvable", b"no-such-relay.invalid", ["no", "no"], [(NO_RESPONSE, NO), (OTHER_SERVER, NO)])
+    test_cmd_with_10kib_of_garbage = cmd_case(
+        "cmd_garbage", bytes(random.Random(7).randrange(1, 256) for _ in range(10240)), ["no", "no"],
+        [(NO_RESPONSE, NO), (OTHER_SERVER, NO)])
+    test_cmd_with_an_address_that_refuses = cmd_case(
+        "cmd_refused", b"127.0.0.3", ["yes", "no", "no"],
+        [(NO_RESPONSE, YES), (NO_RESPONSE, NO), (OTHER_SERVER, NO)])
+    del cmd_case, NO, YES
+
+
+if __name__ == "__main__":
+    unittest.main()
