@@ -34,6 +34,12 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
         } else {
             const qsizetype end = IndexOfPlain(plain, nEndChar);
             const qsizetype start = nStartChar == nEndChar ? end : IndexOfPlain(plain, nStartChar);
+            if (cursor.anchor() == start && cursor.position() == end) {
+                // Already so (the caret at the end before an append): placing it again would
+                // lay the document out once more.
+                if (!bNoScroll) plain->ensureCursorVisible();
+                return;
+            }
             cursor.setPosition(static_cast<int>(start));
             cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
         }

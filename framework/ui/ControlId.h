@@ -6,7 +6,7 @@ namespace controlid {
 
 void Set(QWidget* pWidget, int nID);
 int Of(const QWidget* pWidget);  // 0 when none
-// The first descendant of pRoot with that id, in creation order.
+// The first child of pRoot with that id, in creation order.
 QWidget* Find(const QWidget* pRoot, int nID);
 
 }  // namespace controlid

@@ -84,9 +84,12 @@ void EditTextMirror::AppendAtEnd(std::string_view cp932)
     GuardLayout(m_edit, text);
     QTextCursor cursor(m_edit->document());
     cursor.movePosition(QTextCursor::End);
+    // A caret already at the end moves along with the insertion; only otherwise is it placed.
+    const QTextCursor caret = m_edit->textCursor();
+    const bool caretAtEnd = !caret.hasSelection() && caret.position() == cursor.position();
     ++m_quiet;
     cursor.insertText(text);
     --m_quiet;
-    m_edit->setTextCursor(cursor);
+    if (!caretAtEnd || m_edit->textCursor().position() != cursor.position()) m_edit->setTextCursor(cursor);
     if (m_valid) m_text += widgettext::FromQtLines(text);
 }
