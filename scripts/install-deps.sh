@@ -7,7 +7,7 @@ what=${1:-test}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-noto-cjk
           libx11-dev)
 if [ "$what" = test ]; then
-  packages+=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+  packages+=(qt6-base-private-dev clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev python3
              iproute2 util-linux procps xvfb xauth)
 fi
 [ "$what" = valgrind ] && packages=(valgrind)
