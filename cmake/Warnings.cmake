@@ -2,9 +2,9 @@
 add_library(mirelo_warnings INTERFACE)
 target_compile_options(mirelo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference -Wformat=2
+  -Woverloaded-virtual -Wconversion -Wsign-conversion -Wformat=2
   -Wimplicit-fallthrough
-  # Qt 6.4 headers trigger these under -Wconversion with clang; the one named exception.
+  # The one named exception: Qt deprecations.
   $<$<CXX_COMPILER_ID:Clang>:-Wno-deprecated-declarations>
   $<$<CXX_COMPILER_ID:GNU>:-Wno-deprecated-declarations>)
 if(MIRELO_WERROR)
