@@ -237,12 +237,17 @@ void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
                 if (nByte < 0 || nByte >= length) return end;
                 return std::min(end, WidgetPosition(mirror->Text(), nByte, true));
             };
-            cursor.setPosition(toWidget(nStartChar));
-            cursor.setPosition(toWidget(nEndChar), QTextCursor::KeepAnchor);
+            const int anchor = toWidget(nStartChar);
+            const int position = toWidget(nEndChar);
+            // The log asks for the end after every line, where the caret already is.
+            if (cursor.anchor() == anchor && cursor.position() == position) {
+                if (!bNoScroll) plain->ensureCursorVisible();
+                return;
+            }
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
         }
         plain->setTextCursor(cursor);  // this also scrolls the caret into view
-        if (bNoScroll) return;
-        plain->ensureCursorVisible();
     } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         if (nStartChar == -1) {
             line->deselect();
@@ -288,13 +293,13 @@ void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo)
         if (suspendUndo) doc->setUndoRedoEnabled(false);
         if (!cursor.hasSelection() && cursor.position() == held) {
             // The common case, the log growing at its end: the byte mirror grows with it.
+            // The mirror leaves the caret after the text, which scrolls it into view.
             EditTextMirror::For(plain)->AppendAtEnd(cut ? widgettext::FromQtLines(text).view() : bytes);
         } else {
             cursor.insertText(text);
             plain->setTextCursor(cursor);
         }
         if (suspendUndo) doc->setUndoRedoEnabled(true);
-        plain->ensureCursorVisible();
     } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->insert(widgettext::ToQt(bytes));
     }
