@@ -28,7 +28,7 @@ constexpr DialogControl kVersionInfo[] = {
     {-1, ControlKind::Icon, "", 11, 17, 18, 20, kControl, IDR_MAINFRAME},
     {-1, ControlKind::Static, "MIRELO Women Version 1.0", 40, 10, 119, 8,
      kControl | kStaticLeft | kStaticNoPrefix | kGroup},
-    {-1, ControlKind::Static, "Copyright (C) 2026 the mirelo authors", 40, 25, 119, 8,
+    {-1, ControlKind::Static, "Copyright (C) 2026 mirelo developers", 40, 25, 119, 8,
      kControl | kStaticLeft | kGroup},
     {1, ControlKind::DefPushButton, "OK", 160, 17, 32, 14, kControl | kTabStop | kGroup},
 };

@@ -390,6 +390,7 @@ TEST_P(VersionDialogTest, ShowsProgramAndVersionAndEndsWithNothingElseHappening)
     ASSERT_GE(closer.texts().size(), 2u);
     EXPECT_EQ(closer.texts()[0].rfind("MIRELO ", 0), 0u);
     EXPECT_NE(closer.texts()[0].find(" Version 1.0"), std::string::npos);
+    EXPECT_EQ(closer.texts()[1], "Copyright (C) 2026 mirelo developers");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(m_boxes.count(), 0u);
     EXPECT_NE(Doc()->m_pSocket, nullptr);
