@@ -108,9 +108,7 @@ class RelayFaults(FaultCase):
         figure("odd_texts_relay", rss_kb=self.assert_sound(c))
         self.quit_chat(c)
 
-    # The log pane's word wrap is quadratic in the length of a line without a break opportunity
-    # (256 KiB: 8 s, 512 KiB: 40 s, 1 MiB: minutes), and the window is frozen meanwhile.
-    @unittest.expectedFailure
+    # A line without a break opportunity must not cost word wrap quadratic time.
     def test_one_mib_without_a_line_break(self):
         def misbehave(conn):
             conn.send(record([b"y" * MIB]))

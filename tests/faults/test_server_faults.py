@@ -93,8 +93,7 @@ class ServerFaults(FaultCase):
         figure("odd_texts_server", rss_kb=self.assert_sound(c))
         self.quit_search(c, conn)
 
-    # The system-message box wraps words like the log pane: quadratic on a line without a break.
-    @unittest.expectedFailure
+    # A line without a break opportunity must not cost word wrap quadratic time.
     def test_one_mib_without_a_line_break(self):
         c, conn = self.searching(lambda conn: (conn.send(record([b"dsp" + b"y" * MIB])), conn.wait_eof(600)))
         c.cmd("ping", timeout=20)

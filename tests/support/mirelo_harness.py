@@ -18,7 +18,8 @@ import time
 
 # Sanitizer builds are several times slower; deadlines grow with this factor.
 SCALE = float(os.environ.get("MIRELO_TEST_TIME_SCALE", "1"))
-if os.environ.get("MIRELO_SANITIZED") == "1":
+SANITIZED = os.environ.get("MIRELO_SANITIZED") == "1"
+if SANITIZED:
     SCALE = max(SCALE, 3.0)
 
 SANITIZER_MARKERS = re.compile(

@@ -1,0 +1,160 @@
+"""Round trip of one chat line, end to end, beside the bare loopback figures it is built on.
+
+  bare TCP        a 15-byte message to an echo process on loopback and back
+  bare relay      a line record from one raw socket through mirelo-peer to its partner's raw socket
+  client->partner Enter in one client until the line is in the partner client's log
+  client->self    Enter until the line is back in the typing client's own log
+
+The client figures come from monotonic time stamps that the clients' test control records (the
+Enter press in the one, the change of the log in the other), so the harness's own latency is not
+in them. Figures only; nothing here is asserted. Run through bench/e2e/run.sh.
+"""
+
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "faults"))
+from hostile import Conn, record, sj  # noqa: E402
+from mirelo_harness import JOINED, Client, Peer, wait_until  # noqa: E402
+
+ROUNDS = int(os.environ.get("ROUNDS", "300"))
+ECHO = r"""
+import socket, sys
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 0)); s.listen(1); print(s.getsockname()[1], flush=True)
+c, _ = s.accept(); c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+while True:
+    d = c.recv(65536)
+    if not d: break
+    c.sendall(d)
+"""
+
+
+def summary(name, us):
+    us = sorted(us)
+    print(f"{name:<16} n={len(us):<5} min={us[0]:8.1f} us  median={statistics.median(us):8.1f} us"
+          f"  p90={us[int(len(us) * 0.9)]:8.1f} us  max={us[-1]:8.1f} us")
+    return statistics.median(us)
+
+
+def bare_tcp():
+    echo = subprocess.Popen([sys.executable, "-c", ECHO], stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(echo.stdout.readline())
+        s = socket.create_connection(("127.0.0.1", port))
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        msg = b"x" * 15
+        out = []
+        for _ in range(ROUNDS * 3):
+            t = time.monotonic_ns()
+            s.sendall(msg)
+            got = 0
+            while got < len(msg):
+                got += len(s.recv(65536))
+            out.append((time.monotonic_ns() - t) / 1000)
+        s.close()
+        return out
+    finally:
+        echo.wait(5)
+
+
+def joined(handle):
+    """A raw socket through login and join, ready to chat."""
+    m = Conn(socket.create_connection(("127.0.0.1", 700)))
+    m.send(record(body=b"verf01"))
+    while True:
+        _, _, lines = m.recv_record()
+        for line in lines:
+            if line == b"hdl":
+                m.send(record(body=b"hdl" + handle))
+            elif line.startswith(b"cmd"):
+                m.send(record(closing=True))
+                m.close()
+                r = Conn(socket.create_connection((line[3:].decode(), 701)))
+                r.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+                r.send(record(body=handle + b": " + sj(JOINED)))
+                return r
+
+
+def bare_relay():
+    """Two raw sockets paired by the peer; returns one-way times A -> relay -> B."""
+    import threading
+    out = {}
+    t = threading.Thread(target=lambda: out.setdefault("b", joined(b"rawb")))
+    t.start()
+    a = joined(b"rawa")
+    t.join()
+    b = out["b"]
+    # Both join notices reach both; skip them.
+    for conn in (a, b):
+        seen = 0
+        while seen < 2:
+            seen += len(conn.recv_record()[2])
+    times = []
+    for i in range(ROUNDS):
+        body = b"rawa: ping %d" % i
+        t0 = time.monotonic_ns()
+        a.send(record(body=body))
+        while body not in b.recv_record()[2]:
+            pass
+        times.append((time.monotonic_ns() - t0) / 1000)
+        a.recv_record()  # the relay's copy for the sender
+    for conn in (a, b):
+        conn.send(record(closing=True, body=b"bye"))
+        conn.close()
+    return times
+
+
+def clients():
+    a, b = Client("bench-a"), Client("bench-b")
+    try:
+        a.start()
+        b.start()
+        a.search("alice")
+        b.search("bob")
+        a.wait_log("bob: " + JOINED)
+        b.wait_log("alice: " + JOINED)
+        partner, own = [], []
+        for i in range(ROUNDS):
+            before_b = len(b.json("stamps")["show"])
+            before_a = len(a.json("stamps")["show"])
+            a.cmd(f"type ping {i}")
+            a.cmd("key Enter")
+            wait_until(lambda: len(b.json("stamps")["show"]) > before_b, 10, "the line at the partner")
+            wait_until(lambda: len(a.json("stamps")["show"]) > before_a, 10, "the line back home")
+            sa, sb = a.json("stamps"), b.json("stamps")
+            enter = sa["enter"][-1]
+            partner.append((min(s for s in sb["show"] if s > enter) - enter) / 1000)
+            own.append((min(s for s in sa["show"] if s > enter) - enter) / 1000)
+        rss = (a.rss_kb(), b.rss_kb())
+        for c in (a, b):
+            c.quit()
+            c.wait_exit()
+        return partner, own, rss
+    finally:
+        a.stop()
+        b.stop()
+
+
+def main():
+    tcp = summary("bare TCP", bare_tcp())
+    peer = Peer().start()
+    try:
+        relay = summary("bare relay", bare_relay())
+        partner, own, rss = clients()
+    finally:
+        peer.stop()
+    p = summary("client->partner", partner)
+    summary("client->self", own)
+    print(f"client->partner minus bare TCP: {p - tcp:8.1f} us (median; goal under 1000 us)")
+    print(f"client->partner minus bare relay: {p - relay:8.1f} us (median)")
+    print(f"peak RSS of the two clients: {rss[0]} kB, {rss[1]} kB")
+
+
+if __name__ == "__main__":
+    main()

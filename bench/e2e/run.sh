@@ -1,0 +1,9 @@
+#!/bin/sh
+# Round trip of a chat line through two real clients and mirelo-peer, beside bare loopback figures.
+#   bench/e2e/run.sh [build-dir]      (default: build; ROUNDS=N to change the count)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$here/../..
+build=${1:-$root/build}
+export MIRELO_BIN="$build/app/mirelo" MIRELO_PEER_BIN="$build/peer/mirelo-peer"
+exec "$root/scripts/with-netns.sh" python3 "$here/roundtrip.py"
