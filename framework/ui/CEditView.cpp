@@ -80,9 +80,6 @@ class EditViewFilter : public QObject {
 public:
     EditViewFilter(QWidget* pWidget, CEditView* pView) : QObject(pWidget), m_view(pView) {}
 
-    bool Composing() const { return m_composing; }
-    bool InKeyDispatch() const { return m_inKey; }
-
     // Ends an open composition: the input method commits it; without one (or when it keeps it
     // open) the pre-edit text is committed as typed.
     void CommitComposition(QWidget* pWidget)
@@ -134,16 +131,13 @@ private:
         const UINT nRepCnt = static_cast<UINT>(std::max(1, key->count()));
         const UINT nFlags = (key->nativeScanCode() & 0xFFu) | (key->isAutoRepeat() ? 0x4000u : 0u);
         m_view->m_bDefault = false;
-        m_inKey = true;
         AfxGuardedDispatch([&] { m_view->OnChar(nChar, nRepCnt, nFlags); });
-        m_inKey = false;
         return !m_view->m_bDefault;
     }
 
     CEditView* m_view;
     QString m_preedit;
     bool m_composing{false};
-    bool m_inKey{false};
 };
 
 CEditView::CEditView() = default;

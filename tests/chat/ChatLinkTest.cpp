@@ -1,5 +1,7 @@
 // The relay link of the document: join, lines, leave, what the relay sends, and every way the
 // link ends.
+#include <sys/resource.h>
+
 #include <QElapsedTimer>
 
 #include "ChatFixture.h"
@@ -222,6 +224,27 @@ TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo)
     EXPECT_TRUE(LinkGone());
     m_doc.SendChatLine("nowhere");  // no link: nothing happens
     EXPECT_EQ(LogUtf8(), "");
+}
+
+TEST_F(ChatLinkTest, SocketThatCannotBeMadeIsReportedAndLeavesNoLink)
+{
+    // No descriptor left for a new socket: the soft limit at the lowest free descriptor.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const BOOL opened = m_doc.OpenChatLink("abc", "127.0.0.1", 1);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(m_boxes.count(), 1u);
+    EXPECT_EQ(m_boxes.at(0).textUtf8, "ネットワークに接続出来ません。");
+    EXPECT_EQ(m_boxes.at(0).request.type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(LinkGone());
 }
 
 TEST_F(ChatLinkTest, NotificationForALinkThatHasEndedIsIgnored)
