@@ -20,6 +20,11 @@ scripts/install-deps.sh test
 [ $valgrind -eq 1 ] && { dpkg -s valgrind >/dev/null 2>&1 || scripts/install-deps.sh valgrind; }
 
 jobs=$(nproc)
+# CI has no login session; the client keeps its single-instance lock there.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d); export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 # Ports 700/701 of the end-to-end tests need root or a private network namespace.
 run_ctest() { scripts/with-netns.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"; }
 
