@@ -6,6 +6,8 @@
 //   build-*/bench/record/bench_record [--benchmark_repetitions=5 ...]
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -337,13 +339,23 @@ BENCHMARK(BM_Write_Ceiling);
 BENCHMARK(BM_Write_Memcpy);
 
 // Prints as usual and keeps each benchmark's time per iteration for the closing summary.
+// With repetitions it takes their mean.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
+            if (r.error_occurred) continue;
+            const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+            if (r.run_type == Run::RT_Aggregate && !mean) continue;
             Sample& s = m_samples[r.run_name.function_name];
+            if (mean) {
+                s = Sample{};
+                s.fromMean = true;
+            } else if (s.fromMean) {
+                continue;
+            }
             s.seconds += r.GetAdjustedRealTime();
             s.runs += 1;
             if (const auto it = r.counters.find("allocs/rec"); it != r.counters.end()) s.allocs = it->second;
@@ -371,6 +383,7 @@ private:
         double seconds{0};
         int runs{0};
         double allocs{0};
+        bool fromMean{false};
     };
     std::map<std::string, Sample> m_samples;
 };
