@@ -27,7 +27,7 @@ public:
     void DeleteObject() { m_bCreated = FALSE; }
     BOOL IsCreated() const { return m_bCreated; }
     COLORREF GetColor() const { return m_crColor; }
-    operator HBRUSH() const { return m_bCreated ? this : nullptr; }  // NOLINT: MFC-shaped
+    operator HBRUSH() const { return m_bCreated ? this : nullptr; }  // NOLINT: used where a handle is
 
 private:
     COLORREF m_crColor{0};
