@@ -9,9 +9,10 @@ total=${1:-60}
 jobs=${FUZZ_JOBS:-1}
 build=$root/build-fuzz
 
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DMIRELO_FUZZ=ON -DMIRELO_BENCH=OFF >"$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log"; exit 1; }
+  -DMIRELO_FUZZ=ON -DMIRELO_BENCH=OFF >"$build/configure.log" 2>&1 \
+  || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
 
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' | sort)

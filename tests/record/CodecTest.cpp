@@ -56,6 +56,7 @@ TEST(Codec, ReadsRecordsThatArriveTogether) {
 struct BoundCase {
     const char* name;
     std::string bytes;
+    friend void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CodecBound : public ::testing::TestWithParam<BoundCase> {};

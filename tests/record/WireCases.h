@@ -28,6 +28,8 @@ struct Case {
     bool writerForm;  // the writer produces exactly these bytes (otherwise read-only)
 };
 
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<Case>& All();
 // A test name for GoogleTest: the case's index and name, letters and digits only.
 std::string CaseName(const ::testing::TestParamInfo<Case>& info);
