@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 // Both directions run one iconv call over the whole input in the common case. iconv stops at the
@@ -175,20 +176,29 @@ std::string FromUtf8(std::string_view utf8) {
 }
 
 std::string FromUtf16(std::u16string_view units) {
+    // In slices, so that a long wide text from a peer never needs three times its size at once.
+    constexpr std::size_t kSlice = 16 * 1024;
+    std::string out;
     std::string utf8;
-    utf8.reserve(units.size() * 3);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            AppendUtf8(utf8, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            utf8 += '?';  // lone surrogate
-        } else {
-            AppendUtf8(utf8, u);
+    for (std::size_t start = 0; start < units.size();) {
+        std::size_t end = std::min(units.size(), start + kSlice);
+        if (end < units.size() && units[end - 1] >= 0xD800 && units[end - 1] <= 0xDBFF) ++end;  // keep a pair whole
+        utf8.clear();
+        for (std::size_t i = start; i < end; ++i) {
+            const char16_t u = units[i];
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                AppendUtf8(utf8, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
+                ++i;
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                utf8 += '?';  // lone surrogate
+            } else {
+                AppendUtf8(utf8, u);
+            }
         }
+        out += FromUtf8(utf8);
+        start = end;
     }
-    return FromUtf8(utf8);
+    return out;
 }
 
 std::u16string ToUtf16(std::string_view bytes) {

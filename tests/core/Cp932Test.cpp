@@ -144,6 +144,16 @@ TEST(Cp932, Utf16) {
     EXPECT_EQ(cp932::FromUtf16(leadAtEnd), "a?");
 }
 
+TEST(Cp932, LongUtf16KeepsPairsWholeAcrossSlices) {
+    // Long texts are converted in slices; a pair at any slice edge is still one character.
+    for (std::size_t before : {16383u, 16384u, 32767u}) {
+        std::u16string text(before, u'a');
+        text += u"\U0001F600\u3042";
+        const std::string got = cp932::FromUtf16(text);
+        EXPECT_EQ(got, std::string(before, 'a') + "?" + Hex("82 A0")) << before;
+    }
+}
+
 TEST(Cp932, AsciiAndEmpty) {
     EXPECT_EQ(cp932::ToUtf8(""), "");
     EXPECT_EQ(cp932::FromUtf8(""), "");
