@@ -206,6 +206,30 @@ TEST_F(MainWindowTest, ToolbarHasSevenItemsWithImagesAndTips)
     EXPECT_TRUE(bar.GetBarStyle() & CBRS_FLYBY);
 }
 
+TEST_F(MainWindowTest, ButtonsAndMenuItemsFollowTheActivePane)
+{
+    Pane(1)->SetFocus();
+    QGuiApplication::clipboard()->clear();
+    Frame()->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(ToolbarAction(ID_EDIT_CUT)->isEnabled());
+    EXPECT_FALSE(ToolbarAction(ID_EDIT_COPY)->isEnabled());
+    EXPECT_FALSE(ToolbarAction(ID_EDIT_PASTE)->isEnabled());
+    EXPECT_TRUE(ToolbarAction(ID_FILE_NEW)->isEnabled());
+    EXPECT_TRUE(ToolbarAction(ID_APP_ABOUT)->isEnabled());
+
+    Input()->setText(QStringLiteral("abc"));
+    Input()->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    Frame()->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(ToolbarAction(ID_EDIT_CUT)->isEnabled());
+    EXPECT_TRUE(ToolbarAction(ID_EDIT_COPY)->isEnabled());
+    EXPECT_TRUE(ToolbarAction(ID_EDIT_PASTE)->isEnabled());
+    QAction* undo = MenuAction(ID_EDIT_UNDO);
+    emit qobject_cast<QMenu*>(undo->parent())->aboutToShow();
+    EXPECT_FALSE(undo->isEnabled()) << "nothing typed yet";
+    EXPECT_FALSE(undo->isCheckable());
+}
+
 TEST_F(MainWindowTest, MessagePaneShowsPromptsAndOtherwiseTheIdleText)
 {
     EXPECT_EQ(MessagePane(), "接続中");
