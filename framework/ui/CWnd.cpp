@@ -35,7 +35,7 @@ public:
     static CWndAccess* Of(const QWidget* pWidget)
     {
         const QVariant held = pWidget->property(kProperty);
-        return held.isValid() ? reinterpret_cast<CWndAccess*>(held.value<quintptr>()) : nullptr;
+        return held.isValid() ? static_cast<CWndAccess*>(held.value<QObject*>()) : nullptr;
     }
 
     static CWnd* MakeTemporary(QWidget* pWidget, CWnd* pParent)
@@ -110,7 +110,7 @@ void CWnd::Attach(QWidget* pWidget, CWnd* pParent)
     m_pWidget = pWidget;
     m_pParent = pParent;
     auto* tie = new CWndAccess(pWidget, this);
-    pWidget->setProperty(CWndAccess::kProperty, QVariant::fromValue(reinterpret_cast<quintptr>(tie)));
+    pWidget->setProperty(CWndAccess::kProperty, QVariant::fromValue(static_cast<QObject*>(tie)));
 }
 
 void CWnd::Detach()

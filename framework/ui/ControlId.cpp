@@ -21,11 +21,11 @@ public:
     static ControlIndex* Of(const QWidget* pRoot, bool create)
     {
         const QVariant held = pRoot->property(kIndexProperty);
-        if (held.isValid()) return reinterpret_cast<ControlIndex*>(held.value<quintptr>());
+        if (held.isValid()) return static_cast<ControlIndex*>(held.value<QObject*>());
         if (!create) return nullptr;
         auto* root = const_cast<QWidget*>(pRoot);
         auto* index = new ControlIndex(root);
-        root->setProperty(kIndexProperty, QVariant::fromValue(reinterpret_cast<quintptr>(index)));
+        root->setProperty(kIndexProperty, QVariant::fromValue(static_cast<QObject*>(index)));
         return index;
     }
 };

@@ -49,7 +49,7 @@ private:
 // A static text's '&' marks a mnemonic unless the control says otherwise; "&&" is one '&'.
 QString StaticText(const char* utf8, std::uint32_t style)
 {
-    const QString text = QString::fromUtf8(utf8);
+    QString text = QString::fromUtf8(utf8);
     if (Has(style, st::kStaticNoPrefix)) return text;
     QString shown;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -33,9 +33,9 @@ void GuardLayout(QPlainTextEdit* edit, const QString& text)
 EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit)
 {
     const QVariant held = pEdit->property(kMirrorProperty);
-    if (held.isValid()) return reinterpret_cast<EditTextMirror*>(held.value<quintptr>());
+    if (held.isValid()) return static_cast<EditTextMirror*>(held.value<QObject*>());
     auto* mirror = new EditTextMirror(pEdit);
-    pEdit->setProperty(kMirrorProperty, QVariant::fromValue(reinterpret_cast<quintptr>(mirror)));
+    pEdit->setProperty(kMirrorProperty, QVariant::fromValue(static_cast<QObject*>(mirror)));
     return mirror;
 }
 

@@ -116,7 +116,7 @@ CString Get(const QWidget* pWidget)
 void Set(QWidget* pWidget, const CString& text)
 {
     if (pWidget == nullptr) return;
-    if (pWidget->isWindow()) {
+    if (pWidget->isWindow()) {  // NOLINT(bugprone-branch-clone): a window's text is its caption, first
         pWidget->setWindowTitle(ToQt(text.view()));
     } else if (auto* line = qobject_cast<QLineEdit*>(pWidget)) {
         line->setText(ToQt(text.view()));
