@@ -177,4 +177,35 @@ TEST(DialogTemplate130, LayoutControlsAndFocus)
     });
 }
 
+// Template 100 needs nothing of its own: OK, Esc and the close box end it through the base.
+TEST(DialogTemplate100, VersionDialogShowsItsIconAndEndsOnOkEscAndCloseBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> act;
+        int result;
+    };
+    const Case cases[] = {
+        {"OK", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); }, IDOK},
+        {"Esc", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](QWidget* w) { w->close(); }, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        CDialog dialog(IDD_ABOUTBOX);
+        bool iconShown = false;
+        QString caption;
+        const int result = RunModal(dialog, [&] {
+            QWidget* window = dialog.GetWidget();
+            caption = window->windowTitle();
+            for (QLabel* label : window->findChildren<QLabel*>())
+                if (!label->pixmap().isNull()) iconShown = true;
+            ASSERT_NE(window->focusWidget(), nullptr);
+            c.act(window);
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_TRUE(iconShown) << c.name;
+        EXPECT_EQ(caption, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")) << c.name;
+    }
+}
+
 }  // namespace
