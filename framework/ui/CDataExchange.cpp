@@ -52,7 +52,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
     QWidget* control = pDX->PrepareEditCtrl(nIDC);
     if (control == nullptr) return;
-    if (pDX->m_bSaveAndValidate) value = widgettext::Get(control);
+    if (pDX->m_bSaveAndValidate) widgettext::GetInto(control, value);
     else widgettext::Set(control, value);
 }
 

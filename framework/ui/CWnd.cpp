@@ -3,10 +3,12 @@
 #include <memory>
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QVariant>
 #include <QWidget>
 
 #include "framework/ui/ControlId.h"
+#include "framework/ui/EditTextMirror.h"
 #include "framework/ui/ExceptionHandler.h"
 #include "framework/ui/WndBinding.h"
 #include "framework/ui/WidgetText.h"
@@ -132,9 +134,14 @@ CWnd* CWnd::FromWidget(const QWidget* pWidget)
     return tie != nullptr ? tie->Wnd() : nullptr;
 }
 
-void CWnd::GetWindowText(CString& rString) const { rString = widgettext::Get(m_pWidget); }
+void CWnd::GetWindowText(CString& rString) const { widgettext::GetInto(m_pWidget, rString); }
 
-int CWnd::GetWindowTextLength() const { return widgettext::Get(m_pWidget).GetLength(); }
+int CWnd::GetWindowTextLength() const
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget); plain != nullptr && !plain->isWindow())
+        return EditTextMirror::For(plain)->Length();
+    return widgettext::Get(m_pWidget).GetLength();
+}
 
 void CWnd::SetWindowText(const char* lpszString)
 {

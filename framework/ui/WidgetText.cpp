@@ -113,6 +113,15 @@ CString Get(const QWidget* pWidget)
     return FromQt(pWidget->windowTitle());
 }
 
+void GetInto(const QWidget* pWidget, CString& rText)
+{
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pWidget); plain != nullptr && !plain->isWindow()) {
+        rText.str().assign(EditTextMirror::For(const_cast<QPlainTextEdit*>(plain))->Text().str());
+        return;
+    }
+    rText = Get(pWidget);
+}
+
 void Set(QWidget* pWidget, const CString& text)
 {
     if (pWidget == nullptr) return;

@@ -27,6 +27,9 @@ qsizetype IndexOfByte(const QString& text, int nBytes, bool lines = false);
 
 // The text a widget shows, whatever kind it is (window caption for a top-level widget).
 CString Get(const QWidget* pWidget);
+// The same into rText, reusing its buffer: reading a long log box after every line must not
+// allocate (and fault in) a fresh copy each time.
+void GetInto(const QWidget* pWidget, CString& rText);
 void Set(QWidget* pWidget, const CString& text);
 bool IsMultiLine(const QWidget* pWidget);
 
