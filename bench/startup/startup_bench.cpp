@@ -34,19 +34,21 @@ long long NowNs()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-long VmHwmKiB(pid_t pid)
+// A field of /proc/<pid>/status in KiB, -1 if absent.
+long StatusKiB(pid_t pid, const std::string& field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
     return -1;
 }
 
 struct Sample {
     double mappedMs{-1};
     double exposedMs{-1};  // the program's own report, if any
-    double peakMiB{-1};
+    double peakMiB{-1};  // VmHWM: everything resident, shared libraries and fonts included
+    double anonMiB{-1};  // RssAnon: the process's own memory
 };
 
 struct Program {
@@ -117,8 +119,10 @@ Sample RunOnce(Display* display, const Program& program, int settleMs)
             }
         }
     }
-    const long hwm = VmHwmKiB(pid);
+    const long hwm = StatusKiB(pid, "VmHWM:");
     if (hwm > 0) sample.peakMiB = static_cast<double>(hwm) / 1024.0;
+    const long anon = StatusKiB(pid, "RssAnon:");
+    if (anon > 0) sample.anonMiB = static_cast<double>(anon) / 1024.0;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     if (errPipe[0] >= 0) close(errPipe[0]);
@@ -164,25 +168,28 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r)
         for (auto& p : programs) p.samples.push_back(RunOnce(display, p, settleMs));
 
-    std::printf("%-10s %6s %14s %14s %14s\n", "program", "runs", "mapped ms", "exposed ms", "peak RSS MiB");
+    std::printf("%-10s %6s %11s %11s %14s %10s\n", "program", "runs", "mapped ms", "exposed ms", "peak RSS MiB",
+                "anon MiB");
     std::vector<double> times;
     std::vector<double> peaks;
     for (const auto& p : programs) {
-        std::vector<double> mapped, exposed, peak;
+        std::vector<double> mapped, exposed, peak, anon;
         for (const auto& s : p.samples) {
             mapped.push_back(s.mappedMs);
             exposed.push_back(s.exposedMs);
             peak.push_back(s.peakMiB);
+            anon.push_back(s.anonMiB);
         }
+        const double a = Median(anon);
         times.push_back(Median(mapped));
         peaks.push_back(Median(peak));
         const double e = Median(exposed);
         if (e < 0) {
-            std::printf("%-10s %6zu %14.1f %14s %14.1f\n", p.name.c_str(), p.samples.size(), times.back(), "-",
-                        peaks.back());
+            std::printf("%-10s %6zu %11.1f %11s %14.1f %10.1f\n", p.name.c_str(), p.samples.size(), times.back(),
+                        "-", peaks.back(), a);
         } else {
-            std::printf("%-10s %6zu %14.1f %14.1f %14.1f\n", p.name.c_str(), p.samples.size(), times.back(), e,
-                        peaks.back());
+            std::printf("%-10s %6zu %11.1f %11.1f %14.1f %10.1f\n", p.name.c_str(), p.samples.size(), times.back(), e,
+                        peaks.back(), a);
         }
     }
     std::printf("(medians; mapped = first top-level window mapped, seen on the root window)\n");

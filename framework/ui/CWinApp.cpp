@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QEvent>
+#include <QFont>
 #include <QSessionManager>
 #include <QWindow>
 
@@ -46,6 +47,16 @@ public:
         return false;
     }
 };
+
+// Every text of the program is Japanese: a font that has the glyphs itself spares each widget the
+// search for a fallback font (and the first window most of that start-up time). Where the family
+// is missing, fontconfig's usual choice stands.
+void UseJapaneseUiFont(QApplication& application)
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), font.family()});
+    application.setFont(font);
+}
 
 }  // namespace
 
@@ -218,6 +229,7 @@ int AfxWinMain(int argc, char** argv)
     pApp->m_argc = argc;
     pApp->m_argv = argv;
     pApp->m_bInWinMain = true;
+    UseJapaneseUiFont(application);
     AfxInstallUiExceptionHandler();
     testcontrol::StartIfRequested();  // tests only: off unless MIRELO_TEST_CONTROL is set
     if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);
