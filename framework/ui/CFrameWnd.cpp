@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "framework/core/Dispatch.h"
@@ -102,11 +103,27 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     window->resize(cs.cx, cs.cy);
     Attach(window, pParentWnd);
 
-    // Commands on the keyboard and in the bars follow the state of the moment the queue runs dry.
+    // The bars' items follow the state of the moment the queue runs dry, as idle processing does;
+    // at most every kIdleUpdateMs, so that a stream of events does not keep the route busy. The
+    // update that a skipped turn owes comes from a timer, whose own turn is not counted as new.
+    auto* idleTimer = new QTimer(window);
+    idleTimer->setSingleShot(true);
+    QObject::connect(idleTimer, &QTimer::timeout, window, [this] {
+        m_bIdleFromTimer = true;
+        RunIdleUpdate();
+    });
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window,
-                     [this] {
-                         if (m_pWidget != nullptr && m_pWidget->isVisible() && !CSocket::IsBlocking())
-                             OnIdleUpdateCmdUI();
+                     [this, idleTimer] {
+                         if (m_bIdleFromTimer) {
+                             m_bIdleFromTimer = false;
+                             return;
+                         }
+                         if (std::chrono::steady_clock::now() - m_lastIdleUpdate
+                             < std::chrono::milliseconds(kIdleUpdateMs)) {
+                             if (!idleTimer->isActive()) idleTimer->start(kIdleUpdateMs);
+                             return;
+                         }
+                         RunIdleUpdate();
                      });
     // The pane that takes the focus becomes the active view, as a click into it makes it.
     QObject::connect(qApp, &QApplication::focusChanged, window, [this](QWidget* /*old*/, QWidget* now) {
@@ -115,7 +132,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
             if (wnd == nullptr || !wnd->IsKindOf(RUNTIME_CLASS(CView))) continue;
             auto* view = static_cast<CView*>(wnd);
             if (std::find(m_views.begin(), m_views.end(), view) != m_views.end() && view != m_pActiveView)
-                SetActiveView(view, TRUE);
+                AfxGuardedDispatch([this, view] { SetActiveView(view, TRUE); });
             return;
         }
     });
@@ -409,6 +426,12 @@ void CFrameWnd::ExecuteCommand(UINT nID)
     if (!state.m_bEnabled) return;
     // The frame may be closed by the command; the close itself runs later from the event loop.
     AfxGuardedDispatch([this, nID] { OnCmdMsg(nID, nullptr); });
+}
+
+void CFrameWnd::RunIdleUpdate()
+{
+    m_lastIdleUpdate = std::chrono::steady_clock::now();
+    if (m_pWidget != nullptr && m_pWidget->isVisible() && !CSocket::IsBlocking()) OnIdleUpdateCmdUI();
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI()

@@ -2,6 +2,7 @@
 // A top-level window with a menu, control bars and a client (the panes). It routes commands
 // active pane -> document -> frame -> application, handles the View menu's bar commands, shows
 // command prompts in the status bar's message pane, and asks its document before it closes.
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,8 @@ protected:
 
 private:
     friend class FrameWindowAccess;
+    static constexpr int kIdleUpdateMs = 100;
+    void RunIdleUpdate();
     CCreateContext* m_pCreateContext{nullptr};
     CView* m_pActiveView{nullptr};
     std::vector<CView*> m_views;
@@ -110,4 +113,6 @@ private:
     DWORD m_dwStyle{0};
     bool m_bInIdleUpdate{false};
     bool m_bClosePending{false};
+    bool m_bIdleFromTimer{false};
+    std::chrono::steady_clock::time_point m_lastIdleUpdate{};
 };

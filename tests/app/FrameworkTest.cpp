@@ -11,12 +11,14 @@
 #include <QWidget>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "FrameworkFakes.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/CCommandLineInfo.h"
+#include "framework/ui/CControlBar.h"
 #include "framework/ui/CDocTemplate.h"
 #include "tests/support/CStringPrinter.h"
 
@@ -320,6 +322,41 @@ TEST_F(FrameworkTest, CommandLineFileThatCannotBeOpenedEndsTheStart)
     EXPECT_EQ(Log(), (Strings{"OnCreateClient", "frame OnDestroy", "view OnDestroy", "view OnDestroy",
                               "DeleteContents", "~doc"}));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+}
+
+// A bar that counts the frame's idle updates.
+class CountingBar : public CControlBar {
+public:
+    void Create(CFrameWnd* frame)
+    {
+        auto* bar = new QToolBar(frame->GetWidget());
+        Attach(bar, frame);
+        m_nID = 40100;
+        frame->AddControlBar(this, bar);
+    }
+    void OnUpdateCmdUI(CFrameWnd* /*pTarget*/, BOOL /*bDisableIfNoHndler*/) override { ++updates; }
+    int updates{0};
+};
+
+TEST_F(FrameworkTest, BarsAreUpdatedWhenTheQueueRunsDryButNotOnAClock)
+{
+    auto* frame = StartShown();
+    CountingBar bar;
+    bar.Create(frame);
+    // A real loop, which blocks when it has nothing to do.
+    const auto runLoop = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runLoop(300);
+    EXPECT_GT(bar.updates, 0);
+
+    // A quiet second: at most the one update a skipped turn owed, no steady ticking.
+    const int before = bar.updates;
+    runLoop(1000);
+    EXPECT_LE(bar.updates - before, 2);
+    bar.DestroyWindow();
 }
 
 struct ArgsCase {
