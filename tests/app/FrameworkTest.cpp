@@ -2,6 +2,7 @@
 // pieces around them (splitter, command line), with recording fakes.
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -129,6 +130,7 @@ struct AgainCase {
     BOOL renew;
     Strings log;
 };
+void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.name; }
 
 class FileNewAgainTest : public FrameworkTest, public ::testing::WithParamInterface<AgainCase> {};
 
@@ -211,6 +213,7 @@ struct RouteCase {
     fakes::Handlers handlers;
     const char* handledBy;  // null: nobody, and the item is disabled
 };
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandRouteTest : public FrameworkTest, public ::testing::WithParamInterface<RouteCase> {};
 
@@ -364,6 +367,10 @@ struct ArgsCase {
     int command;
     const char* file;
 };
+void PrintTo(const ArgsCase& c, std::ostream* os)
+{
+    for (const char* a : c.args) *os << a << ' ';
+}
 
 class CommandLineTest : public ::testing::TestWithParam<ArgsCase> {};
 

@@ -1,6 +1,7 @@
 // Outcomes that end the process, and the second start, with the program as a child process.
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ struct ExitCase {
     bool shown;         // the main window was shown at some point
     bool exitInstance;  // the framework's shutdown ran
 };
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitTest : public ProcessTest, public ::testing::WithParamInterface<ExitCase> {};
 

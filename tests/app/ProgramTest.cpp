@@ -3,6 +3,7 @@
 // end the process are in ProcessTest.cpp.
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,7 @@ struct ChangeCase {
     std::size_t searches;
     bool logKept;
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class FileChangeTest : public ProgramTest, public ::testing::WithParamInterface<ChangeCase> {};
 
