@@ -159,19 +159,18 @@ class RelayFaults(FaultCase):
         def test(self):
             sent = {}
             def misbehave(conn):
-                data = payload()
+                # A closing record last: the client lets the link go once it has handled them all.
+                data = payload() + record(closing=True)
                 sent["t"] = time.monotonic()
                 conn.send(data)
-                sent["done"] = time.monotonic()
-                conn.finish(120 * SCALE)
+                conn.wait_eof(300)
             c, conn = self.chat(misbehave)
-            wait_until(lambda: sent.get("done"), 60, "the burst to be sent")
-            c.cmd("ping", timeout=120)  # answered once every record has been handled
-            took = time.monotonic() - sent["t"]
+            wait_until(lambda: conn.eof_at, 120, "the client to handle the burst")
+            took = conn.eof_at - sent["t"]
             log = c.log()
             self.assertLessEqual(len(log), LOG_LIMIT)
-            self.assertTrue(log.startswith(f"{self.HANDLE}: {JOINED}\n"))
-            self.assertIn("line 000000\n", log)
+            self.assertTrue(log.startswith(f"{self.HANDLE}: {JOINED}\nline 000000\n"), log[:100])
+            self.assertNotIn(DISCONNECTED, log)
             rss = self.assert_sound(c)
             figure(name, rss_kb=rss, seconds=f"{took:.2f}", log_chars=len(log))
             self.quit_chat(c)
@@ -212,6 +211,7 @@ class RelayFaults(FaultCase):
             if relay.poll() is None:
                 relay.kill()
                 relay.wait()
+            relay.stdout.close()
 
 
 if __name__ == "__main__":
