@@ -63,6 +63,17 @@ class HandleFileFaults(FaultCase):
         if stat.S_ISREG(mode) and mode & stat.S_IRUSR:
             self.assert_handle_file(c, b"tester\r\n")
 
+    def test_handle_file_is_a_fifo(self):
+        """A named pipe in the file's place must not hang the start (nobody ever writes to it)."""
+        c = Client("fifo")
+        os.mkfifo(c.ini)
+        self.clients.append(c)
+        c.start()
+        self.assertEqual(c.control(1000)["text"], "")
+        self.assertEqual(self.searched(c, "tester"), b"tester")
+        self.quit(c)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(c.ini).st_mode))
+
     def test_handle_file_holds_10mib_on_one_line(self):
         c = Client("long", handle_file=b"a" * (10 * MIB))
         self.clients.append(c)
