@@ -168,8 +168,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r)
         for (auto& p : programs) p.samples.push_back(RunOnce(display, p, settleMs));
 
-    std::printf("%-10s %6s %11s %11s %14s %10s\n", "program", "runs", "mapped ms", "exposed ms", "peak RSS MiB",
-                "anon MiB");
+    std::printf("%-10s %6s %11s %9s %11s %14s %10s\n", "program", "runs", "mapped ms", "(min)", "exposed ms",
+                "peak RSS MiB", "anon MiB");
     std::vector<double> times;
     std::vector<double> peaks;
     for (const auto& p : programs) {
@@ -181,18 +181,19 @@ int main(int argc, char** argv)
             anon.push_back(s.anonMiB);
         }
         const double a = Median(anon);
+        const double fastest = mapped.empty() ? -1 : *std::min_element(mapped.begin(), mapped.end());
         times.push_back(Median(mapped));
         peaks.push_back(Median(peak));
         const double e = Median(exposed);
         if (e < 0) {
-            std::printf("%-10s %6zu %11.1f %11s %14.1f %10.1f\n", p.name.c_str(), p.samples.size(), times.back(),
-                        "-", peaks.back(), a);
+            std::printf("%-10s %6zu %11.1f %9.1f %11s %14.1f %10.1f\n", p.name.c_str(), p.samples.size(),
+                        times.back(), fastest, "-", peaks.back(), a);
         } else {
-            std::printf("%-10s %6zu %11.1f %11.1f %14.1f %10.1f\n", p.name.c_str(), p.samples.size(), times.back(), e,
-                        peaks.back(), a);
+            std::printf("%-10s %6zu %11.1f %9.1f %11.1f %14.1f %10.1f\n", p.name.c_str(), p.samples.size(),
+                        times.back(), fastest, e, peaks.back(), a);
         }
     }
-    std::printf("(medians; mapped = first top-level window mapped, seen on the root window)\n");
+    std::printf("(medians, and the fastest run; mapped = first top-level window mapped, seen on the root window)\n");
     for (std::size_t i = 1; i < programs.size(); ++i)
         if (times[0] > 0 && times[i] > 0 && peaks[0] > 0 && peaks[i] > 0)
             std::printf("%s / %s: time %.2fx, peak RSS %.2fx\n", programs[0].name.c_str(), programs[i].name.c_str(),

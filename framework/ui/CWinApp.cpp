@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QSessionManager>
 #include <QWindow>
 
@@ -48,13 +49,19 @@ public:
     }
 };
 
-// Every text of the program is Japanese: a font that has the glyphs itself spares each widget the
-// search for a fallback font (and the first window most of that start-up time). Where the family
-// is missing, fontconfig's usual choice stands.
+// Every text the program shows is code page 932, and one font covers all of it: with that font
+// as the only one, no widget needs a search for fallback fonts (most of the first window's
+// start-up time otherwise). Without the font, fontconfig's usual choice and fallbacks stand.
 void UseJapaneseUiFont(QApplication& application)
 {
+    const QString family = QStringLiteral("Noto Sans CJK JP");
+    if (!QFontDatabase::hasFamily(family)) return;
+    // The dialogs name the platform's Japanese UI font.
+    for (const char* name : {"ＭＳ Ｐゴシック", "ＭＳ ゴシック", "MS PGothic", "MS Gothic", "MS UI Gothic"})
+        QFont::insertSubstitution(QString::fromUtf8(name), family);
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), font.family()});
+    font.setFamily(family);
+    font.setStyleStrategy(QFont::NoFontMerging);
     application.setFont(font);
 }
 
