@@ -82,6 +82,9 @@ CFrameWnd::CFrameWnd() { AfxInstallUiExceptionHandler(); }
 
 CFrameWnd::~CFrameWnd()
 {
+    // A derived frame's embedded client and bars are gone by now; the views left the list as they went.
+    m_pClient = nullptr;
+    m_bars.clear();
     if (IsCreated()) CFrameWnd::DestroyWindow();
 }
 

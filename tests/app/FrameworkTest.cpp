@@ -20,6 +20,7 @@
 #include "framework/core/StringTable.h"
 #include "framework/ui/CCommandLineInfo.h"
 #include "framework/ui/CControlBar.h"
+#include "framework/ui/CCreateContext.h"
 #include "framework/ui/CDocTemplate.h"
 #include "tests/support/CStringPrinter.h"
 
@@ -325,6 +326,23 @@ TEST_F(FrameworkTest, CommandLineFileThatCannotBeOpenedEndsTheStart)
     EXPECT_EQ(Log(), (Strings{"OnCreateClient", "frame OnDestroy", "view OnDestroy", "view OnDestroy",
                               "DeleteContents", "~doc"}));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+}
+
+TEST_F(FrameworkTest, FrameDeletedWhileOpenTakesItsPanesAndLeavesTheDocumentConsistent)
+{
+    RecDoc doc;
+    CCreateContext context;
+    context.m_pCurrentDoc = &doc;
+    context.m_pNewViewClass = RUNTIME_CLASS(RecView);
+    auto frame = std::make_unique<RecFrame>();
+    context.m_pCurrentFrame = frame.get();
+    ASSERT_TRUE(frame->LoadFrame(kResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context));
+    ASSERT_NE(doc.GetFirstViewPosition(), nullptr);
+    QPointer<QWidget> window = frame->GetWidget();
+
+    frame.reset();
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(doc.GetFirstViewPosition(), nullptr);
 }
 
 // A bar that counts the frame's idle updates.
