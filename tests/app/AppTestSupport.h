@@ -1,6 +1,5 @@
 #pragma once
-// Waiting on the event loop with a deadline, and message boxes answered from a script.
-#include <deque>
+// Waiting on the event loop with a deadline, and what the scripted boxes showed.
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,8 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
-#include "framework/core/Cp932.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "tests/support/ScriptedBoxes.h"
 
 namespace apptest {
 
@@ -32,38 +30,12 @@ inline void Drain()
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// Records every box and answers from the front of the script (IDOK / IDYES when it runs out, so a
-// missing answer shows up as an unexpected box in the record rather than as a hang).
-class ScriptedAnswers {
-public:
-    explicit ScriptedAnswers(std::deque<int> answers = {}) : m_answers(std::move(answers))
-    {
-        AfxSetMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            m_shown.push_back(request);
-            QCoreApplication::processEvents();
-            if (m_answers.empty()) return (request.type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-            const int answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        });
-    }
-    ~ScriptedAnswers() { AfxSetMessageBoxPresenter(nullptr); }
-    ScriptedAnswers(const ScriptedAnswers&) = delete;
-    ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
-
-    void Push(int answer) { m_answers.push_back(answer); }
-    const std::vector<MessageBoxRequest>& Shown() const { return m_shown; }
-    // The texts shown, as UTF-8.
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& r : m_shown) texts.push_back(cp932::ToUtf8(r.text.view()));
-        return texts;
-    }
-
-private:
-    std::deque<int> m_answers;
-    std::vector<MessageBoxRequest> m_shown;
-};
+// The texts of the boxes shown so far, as UTF-8.
+inline std::vector<std::string> Texts(const ScriptedBoxes& boxes)
+{
+    std::vector<std::string> texts;
+    for (const auto& shown : boxes.shown()) texts.push_back(shown.textUtf8);
+    return texts;
+}
 
 }  // namespace apptest

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(FrameworkTest, FirstDocumentIsMadeHiddenTitledThenShownAsMainWindow)
 {
-    apptest::ScriptedAnswers boxes;
+    ScriptedBoxes boxes;
     m_app->OnFileNew();
 
     ASSERT_NE(Frame(), nullptr);
@@ -92,12 +92,12 @@ TEST_F(FrameworkTest, FirstDocumentIsMadeHiddenTitledThenShownAsMainWindow)
     EXPECT_EQ(Doc()->GetNextView(pos), Pane(0));
     EXPECT_EQ(Doc()->GetNextView(pos), Pane(1));
     EXPECT_EQ(pos, nullptr);
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 TEST_F(FrameworkTest, FirstDocumentRefusedDestroysFrameThenContentsThenDocument)
 {
-    apptest::ScriptedAnswers boxes;
+    ScriptedBoxes boxes;
     fakes::Scripted().newDocument = {FALSE};
     CCommandLineInfo cmdInfo;
     EXPECT_FALSE(m_app->ProcessShellCommand(cmdInfo));
@@ -107,20 +107,20 @@ TEST_F(FrameworkTest, FirstDocumentRefusedDestroysFrameThenContentsThenDocument)
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
     EXPECT_EQ(Doc(), nullptr);
     EXPECT_EQ(Frame(), nullptr);
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 TEST_F(FrameworkTest, FrameThatCannotBeMadeIsReportedAndTheDocumentGoes)
 {
-    apptest::ScriptedAnswers boxes;
+    ScriptedBoxes boxes;
     fakes::Scripted().failCreateClient = true;
     CCommandLineInfo cmdInfo;
     EXPECT_FALSE(m_app->ProcessShellCommand(cmdInfo));
 
     // A window whose creation failed is still destroyed, as the platform does.
     EXPECT_EQ(Log(), (Strings{"OnCreateClient", "frame OnDestroy", "~doc"}));
-    ASSERT_EQ(boxes.Texts(), Strings{"空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"});
-    EXPECT_EQ(boxes.Shown()[0].type, MB_OK | MB_ICONEXCLAMATION);
+    ASSERT_EQ(apptest::Texts(boxes), Strings{"空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"});
+    EXPECT_EQ(boxes.at(0).request.type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(Doc(), nullptr);
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
 }
@@ -251,14 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrameworkTest, ExceptionFromACommandIsReportedAndTheLoopGoesOn)
 {
     auto* frame = StartShown();
-    apptest::ScriptedAnswers boxes;
+    ScriptedBoxes boxes;
     frame->ExecuteCommand(fakes::kThrowUserCmd);  // the user was told already: dropped
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.count(), 0u);
 
     frame->ExecuteCommand(fakes::kThrowFileCmd);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].type & MB_ICONMASK, MB_ICONSTOP);
-    EXPECT_FALSE(boxes.Shown()[0].text.IsEmpty());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.at(0).request.type & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_FALSE(boxes.at(0).request.text.IsEmpty());
 
     // Still routing.
     fakes::Handling().app = {33001};
@@ -319,10 +319,10 @@ TEST_F(FrameworkTest, CommandLineFileIsOpenedWithoutANewDocument)
 
 TEST_F(FrameworkTest, CommandLineFileThatCannotBeOpenedEndsTheStart)
 {
-    apptest::ScriptedAnswers boxes;
+    ScriptedBoxes boxes;
     CDocument* doc = m_app->OpenDocumentFile("/nonexistent/mirelo.doc");
     EXPECT_EQ(doc, nullptr);
-    EXPECT_EQ(boxes.Texts(), Strings{"ﾄﾞｷｭﾒﾝﾄを開けませんでした。"});
+    EXPECT_EQ(apptest::Texts(boxes), Strings{"ﾄﾞｷｭﾒﾝﾄを開けませんでした。"});
     EXPECT_EQ(Log(), (Strings{"OnCreateClient", "frame OnDestroy", "view OnDestroy", "view OnDestroy",
                               "DeleteContents", "~doc"}));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);

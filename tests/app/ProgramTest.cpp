@@ -79,8 +79,8 @@ protected:
         CMireloDoc::Steps() = {};
         m_boxes.reset();
         if (m_app != nullptr) {
-            // The window's own close would ask: answer Yes to whatever is left.
-            apptest::ScriptedAnswers yes;
+            // Nothing that is still open may show a real box.
+            ScriptedBoxes boxes;
             m_app->ShutDown();
             m_app.reset();
         }
@@ -102,7 +102,8 @@ protected:
     void Boxes(std::deque<int> answers)
     {
         m_boxes.reset();
-        m_boxes = std::make_unique<apptest::ScriptedAnswers>(std::move(answers));
+        m_boxes = std::make_unique<ScriptedBoxes>();
+        for (int answer : answers) m_boxes->Answer(answer);
     }
     CSingleDocTemplate* Template() const { return static_cast<CSingleDocTemplate*>(m_app->GetFirstDocTemplate()); }
     CMainFrame* Frame() const { return static_cast<CMainFrame*>(Template()->GetOnlyFrame()); }
@@ -130,7 +131,7 @@ protected:
     std::string m_runtimeDir;
     char* m_argv[2]{nullptr, nullptr};
     std::unique_ptr<CMireloApp> m_app;
-    std::unique_ptr<apptest::ScriptedAnswers> m_boxes;
+    std::unique_ptr<ScriptedBoxes> m_boxes;
     std::vector<int> m_searchAnswers;
     std::vector<BOOL> m_linkAnswers;
     std::vector<SearchRun> m_runs;
@@ -152,7 +153,7 @@ TEST_F(ProgramTest, OpenedAtStartShowsTheMainWindowWithTheInputLineFocused)
     EXPECT_EQ(Frame()->GetProp("mirelo"), 1);
     EXPECT_EQ(Frame()->GetActiveView(), Input());
     EXPECT_TRUE(apptest::WaitUntil([&] { return QApplication::focusWidget() == Input()->GetWidget(); }));
-    EXPECT_TRUE(m_boxes->Shown().empty());
+    EXPECT_EQ(m_boxes->count(), 0u);
 }
 
 TEST_F(ProgramTest, SearchGetsTheDefaultServerAndChannelZeroThenTheLinkChannelOne)
@@ -174,8 +175,8 @@ TEST_F(ProgramTest, NoToAnotherServerAtStartDestroysTheHiddenFrameAndFailsTheSta
     m_linkAnswers = {FALSE};
     EXPECT_FALSE(m_app->InitInstance());
 
-    ASSERT_EQ(m_boxes->Texts(), Strings{kOtherServer});
-    EXPECT_EQ(m_boxes->Shown()[0].type, MB_YESNO | MB_ICONEXCLAMATION);
+    ASSERT_EQ(apptest::Texts(*m_boxes), Strings{kOtherServer});
+    EXPECT_EQ(m_boxes->at(0).request.type, MB_YESNO | MB_ICONEXCLAMATION);
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
     EXPECT_EQ(Template()->GetOnlyDocument(), nullptr);
     EXPECT_EQ(Template()->GetOnlyFrame(), nullptr);
@@ -225,9 +226,9 @@ TEST_P(FileChangeTest, SameWindowAndDocument)
 
     frame->ExecuteCommand(ID_FILE_NEW);
 
-    ASSERT_FALSE(m_boxes->Texts().empty());
-    EXPECT_EQ(m_boxes->Texts()[0], kQuestion);
-    EXPECT_EQ(m_boxes->Shown()[0].type, MB_YESNO | MB_ICONQUESTION);
+    ASSERT_GT(m_boxes->count(), 0u);
+    EXPECT_EQ(apptest::Texts(*m_boxes)[0], kQuestion);
+    EXPECT_EQ(m_boxes->at(0).request.type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(m_runs.size(), c.searches);
     EXPECT_EQ(Frame(), frame);
     EXPECT_EQ(Doc(), doc);
@@ -251,7 +252,7 @@ TEST_F(ProgramTest, CloseQuestionIsAskedWithoutALinkAndNoKeepsTheWindow)
     Boxes({IDNO});
     Frame()->GetWidget()->close();
     apptest::Drain();
-    EXPECT_EQ(m_boxes->Texts(), Strings{kQuestion});
+    EXPECT_EQ(apptest::Texts(*m_boxes), Strings{kQuestion});
     EXPECT_TRUE(Frame()->GetWidget()->isVisible());
 
     Boxes({IDYES});
