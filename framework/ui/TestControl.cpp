@@ -22,6 +22,8 @@
 // MIRELO_TEST_PAINTS names, which a test can read during such a stall.
 #include "framework/ui/TestControl.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -139,7 +141,10 @@ public:
     {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(path);
+        // A socket left by an earlier run is taken over; anything else at that path is left alone.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            QLocalServer::removeServer(path);
         if (!m_server->listen(path)) {
             std::fprintf(stderr, "test control: cannot listen on %s: %s\n", qPrintable(path),
                          qPrintable(m_server->errorString()));

@@ -34,7 +34,7 @@ bool IsInDialog(const QWidget* widget)
 TestControlProbe::TestControlProbe(QObject* parent, const QByteArray& paintsPath) : QObject(parent)
 {
     if (!paintsPath.isEmpty()) {
-        m_paintsFd = ::open(paintsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        m_paintsFd = ::open(paintsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_paintsFd < 0) std::perror("test control: paints file");
     }
     qApp->installEventFilter(this);
