@@ -226,8 +226,18 @@ TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo)
     EXPECT_EQ(LogUtf8(), "");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(ChatLinkTest, SocketThatCannotBeMadeIsReportedAndLeavesNoLink)
 {
+    // The sanitizers' own checks open pipes; with no descriptor left they report false errors.
+    if (kSanitized) GTEST_SKIP() << "needs free descriptors under the sanitizers; the plain build runs it";
     // No descriptor left for a new socket: the soft limit at the lowest free descriptor.
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
