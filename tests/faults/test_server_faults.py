@@ -9,7 +9,7 @@ import time
 import unittest
 
 from faults_base import DRAIN_BOUND_S, FaultCase, figure
-from hostile import MATCH, record, sj
+from hostile import MATCH, RELAY, record, sj
 from mirelo_harness import (NO_RESPONSE, OTHER_SERVER, SCALE, SEARCH_DIALOG, TITLE_EOF, wait_until)
 
 MIB = 1 << 20
@@ -151,6 +151,21 @@ class ServerFaults(FaultCase):
         self.assertLess(drain, DRAIN_BOUND_S + 2 * SCALE, "drain beyond its bound")
         self.assertEqual(conn.received[-1], (True, b"", []))
         figure("server_never_closes", drain_s=f"{drain:.2f}")
+
+    def test_server_never_closes_after_cmd(self):
+        """The drain after "cmd" ends within its bound; the chat opens."""
+        relay = self.serve(RELAY, lambda conn: (conn.send(record([conn.recv_record()[1]])), conn.finish(60)))
+        c, conn = self.searching(lambda conn: (conn.send(record([b"cmd127.0.0.2"])), conn.wait_eof(120),
+                                               time.sleep(30)))
+        wait_until(lambda: conn.eof_at, 10, "the client's half-close")
+        wait_until(lambda: relay.conns, DRAIN_BOUND_S + 5, "the relay connection")
+        drain = time.monotonic() - conn.eof_at
+        self.assertLess(drain, DRAIN_BOUND_S + 2 * SCALE)
+        c.wait_log(f"{self.HANDLE}: ")
+        self.assertEqual(conn.received[-1], (True, b"", []))
+        figure("server_never_closes_after_cmd", drain_s=f"{drain:.2f}")
+        c.quit()
+        self.assert_ends(c)
 
     def msg_case(name, text):
         def test(self):
