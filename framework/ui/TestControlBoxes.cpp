@@ -67,7 +67,7 @@ int TestControlBoxes::DefaultAnswer(unsigned type)
     const bool second = (type & MB_DEFBUTTON2) != 0;
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
-    case MB_YESNO: return second ? IDNO : IDYES;
+    case MB_YESNO:
     case MB_YESNOCANCEL: return second ? IDNO : IDYES;
     case MB_RETRYCANCEL: return second ? IDCANCEL : IDRETRY;
     case MB_ABORTRETRYIGNORE: return second ? IDRETRY : IDABORT;

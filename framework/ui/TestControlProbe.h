@@ -32,7 +32,7 @@ protected:
 
 private:
     void CountPaint();
-    void WatchLog(QObject* edit);
+    void WatchLog(QObject* object);
     static void Keep(std::deque<std::int64_t>& stamps, std::int64_t ns);
 
     std::uint64_t m_paints{0};
