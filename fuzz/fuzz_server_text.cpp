@@ -80,6 +80,10 @@ std::vector<std::string> g_boxes;
 
 }  // namespace
 
+// Each input builds and destroys a whole dialog; with the default 256 MB quarantine of freed
+// memory the process would reach the fuzzing run's RSS limit on that alone.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
