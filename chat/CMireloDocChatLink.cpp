@@ -4,7 +4,6 @@
 //   no link           -        -         -             -
 //   open              x        x         x             x
 //   sending broken    x        x         x             -
-#include <chrono>
 
 #include "app/CMireloDoc.h"
 #include "chat/CChatSocket.h"
@@ -148,14 +147,7 @@ void CMireloDoc::CloseChatLink()
     m_pFile = nullptr;
     if (m_pSocket != nullptr) {
         m_pSocket->ShutDown(CAsyncSocket::sends);
-        // Read until the relay closes its side, fails, or the time is up; the bytes are dropped.
-        char buffer[kDrainBufferSize];
-        int nLeftMs = kDrainLimitMs;
-        const auto start = std::chrono::steady_clock::now();
-        while (nLeftMs > 0 && m_pSocket->ReceiveWithin(buffer, kDrainBufferSize, nLeftMs) > 0) {
-            const auto spent = std::chrono::steady_clock::now() - start;
-            nLeftMs = kDrainLimitMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
-        }
+        m_pSocket->DrainUntilClosed(kDrainBufferSize, kDrainLimitMs);
     }
     delete m_pSocket;
     m_pSocket = nullptr;

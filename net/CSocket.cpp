@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
+#include <vector>
 
 #include "net/BlockingWait.h"
 #include "net/HostAddress.h"
@@ -90,5 +92,16 @@ int CSocket::ReceiveWithin(void* lpBuf, int nBufLen, int nTimeoutMs) {
             SetLastError(errno);
             return SOCKET_ERROR;
         }
+    }
+}
+
+void CSocket::DrainUntilClosed(int nBufLen, int nLimitMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nLimitMs);
+    std::vector<char> discard(static_cast<std::size_t>(nBufLen > 0 ? nBufLen : 1));
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
+        if (ReceiveWithin(discard.data(), static_cast<int>(discard.size()), static_cast<int>(left)) < 1) return;
     }
 }

@@ -18,6 +18,10 @@ public:
     int Receive(void* lpBuf, int nBufLen, int nFlags = 0) override;
     // Receive with a time limit: -1 with GetLastError() == ETIMEDOUT when nothing arrived in time.
     int ReceiveWithin(void* lpBuf, int nBufLen, int nTimeoutMs);
+    // After a shutdown of the sending side: receives into an nBufLen-byte buffer and drops the
+    // bytes while a receive returns a positive count, until the peer closes its side, a receive
+    // fails, or nLimitMs have passed, so a peer that never closes cannot hold the caller.
+    void DrainUntilClosed(int nBufLen, int nLimitMs);
 
     // True while some blocking call of this thread is waiting.
     static bool IsBlocking();

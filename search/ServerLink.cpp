@@ -1,5 +1,4 @@
 // The link to the matchmaking server: connect, read records, close, drop.
-#include <chrono>
 #include <cerrno>
 
 #include "chat/CMsg.h"
@@ -113,16 +112,8 @@ void CPartnerSearchDlg::CloseServerLink()
     }
     if (m_pSocket != nullptr) {
         m_pSocket->ShutDown(CAsyncSocket::sends);
-        // Read what the server still sends until it closes its side, but not for ever: a server
-        // that never closes must not hold the dialog.
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kDrainMs);
-        char discard[50];
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) break;
-            if (m_pSocket->ReceiveWithin(discard, sizeof discard, static_cast<int>(left.count())) < 1) break;
-        }
+        // Not for ever: a server that never closes must not hold the dialog.
+        m_pSocket->DrainUntilClosed(50, kDrainMs);
         delete m_pSocket;
         m_pSocket = nullptr;
     }
