@@ -27,6 +27,7 @@ namespace {
 constexpr std::size_t kMaxLine = 255;
 
 std::string g_path;
+std::string g_dir;
 
 void WriteFile(std::string_view bytes)
 {
@@ -40,9 +41,16 @@ void WriteFile(std::string_view bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char dir[] = "/tmp/fuzz-handle-XXXXXX";
-    FUZZ_CHECK(mkdtemp(dir) != nullptr);
-    g_path = std::string(dir) + "/mirelo.ini";
+    // In memory where there is such a file system: every save syncs the file to its disk.
+    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string dir = std::string(base) + "/fuzz-handle-XXXXXX";
+    FUZZ_CHECK(mkdtemp(dir.data()) != nullptr);
+    g_path = dir + "/mirelo.ini";
+    g_dir = dir;
+    std::atexit([] {
+        ::unlink(g_path.c_str());
+        ::rmdir(g_dir.c_str());
+    });
     return 0;
 }
 
