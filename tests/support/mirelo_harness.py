@@ -58,7 +58,7 @@ def binary(name):
     path = os.environ.get(name)
     if not path or not os.path.exists(path):
         raise RuntimeError(f"{name} does not name a built program ({path!r})")
-    return path
+    return os.path.abspath(path)  # the client runs in its own working directory
 
 
 def port_open(addr, port):
