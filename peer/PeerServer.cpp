@@ -160,7 +160,8 @@ void PeerServer::Log(ConnId id, std::string_view event) {
 
 void PeerServer::Send(ConnId id, const record::Record& r) {
     Connection* c = Find(id);
-    if (!c || c->state == Connection::State::Dead || c->writeShut) return;
+    // Nothing may follow the last record of a finishing link (its closing record, say).
+    if (!c || c->state != Connection::State::Serving || c->writeShut) return;
     if (!c->Queue(record::Encode(r), options_.maxOutput))
         Drop(id, "output queue over its bound (client not reading)");
 }
