@@ -41,7 +41,11 @@ run_ctest build-asan
 
 if [ $valgrind -eq 1 ]; then
   echo "== valgrind memcheck (record and link tests)"
-  run_ctest build -L valgrind -T memcheck
+  # Two tests bound their own run time; under valgrind's slowdown they cannot hold it.
+  run_ctest build -L valgrind -E 'DrainGivesUpOnAServerThatNeverCloses|LargeTextsAndLongListsAreHandled' -T memcheck \
+    --overwrite MemoryCheckCommand="$(command -v valgrind)" \
+    --overwrite "MemoryCheckCommandOptions=--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 --error-exitcode=1" \
+    --overwrite MemoryCheckSuppressionFile="$root/tests/support/valgrind.supp"
 fi
 
 if [ $fuzz -eq 1 ]; then
