@@ -2,6 +2,8 @@
 // link ends.
 #include <sys/resource.h>
 
+#include <ostream>
+
 #include <QElapsedTimer>
 
 #include "ChatFixture.h"
@@ -53,6 +55,8 @@ struct ReceiveCase {
     std::string log;                   // UTF-8, CR LF after each line
     bool linkEnds;
 };
+// Cases print by name; the default printer would dump the padding bytes of the struct.
+inline void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
 
 class ReceiveTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReceiveCase> {};
 
@@ -99,6 +103,7 @@ struct ReadFailureCase {
     std::string bytes;
     Then then;
 };
+inline void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFailureTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReadFailureCase> {};
 
