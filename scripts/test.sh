@@ -41,8 +41,8 @@ run_ctest build-asan
 
 if [ $valgrind -eq 1 ]; then
   echo "== valgrind memcheck (record and link tests)"
-  # Two tests bound their own run time; under valgrind's slowdown they cannot hold it.
-  run_ctest build -L valgrind -E 'DrainGivesUpOnAServerThatNeverCloses|LargeTextsAndLongListsAreHandled' -T memcheck \
+  # Three tests bound their own run time; under valgrind's slowdown they cannot hold it.
+  run_ctest build -L valgrind -E 'DrainGivesUpOnAServerThatNeverCloses|DrainOfARelayThatNeverCloses|LargeTextsAndLongListsAreHandled' -T memcheck \
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
     --overwrite "MemoryCheckCommandOptions=--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 --error-exitcode=1" \
     --overwrite MemoryCheckSuppressionFile="$root/tests/support/valgrind.supp"

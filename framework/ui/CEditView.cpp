@@ -217,6 +217,24 @@ int WidgetPosition(const CString& text, int nByte, bool multiLine)
 }
 }  // namespace
 
+namespace {
+// A burst of lines asks for the caret once per line within one pass of the event loop; scrolling
+// once after that pass shows the same last line without laying the view out for every line.
+void ScrollCaretSoon(QPlainTextEdit* plain)
+{
+    static const char* const kPending = "mirelo_scrollPending";
+    if (plain->property(kPending).toBool()) return;
+    plain->setProperty(kPending, true);
+    QMetaObject::invokeMethod(
+        plain,
+        [plain] {
+            plain->setProperty(kPending, false);
+            plain->ensureCursorVisible();
+        },
+        Qt::QueuedConnection);
+}
+}  // namespace
+
 void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
 {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
@@ -235,7 +253,7 @@ void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
             const int position = toWidget(nEndChar);
             // The log asks for the end after every line, where the caret already is.
             if (cursor.anchor() == anchor && cursor.position() == position) {
-                if (!bNoScroll) plain->ensureCursorVisible();
+                if (!bNoScroll) ScrollCaretSoon(plain);
                 return;
             }
             cursor.setPosition(anchor);
@@ -262,7 +280,7 @@ void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
 
 void CEditView::ScrollCaret()
 {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->ensureCursorVisible();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) ScrollCaretSoon(plain);
 }
 
 void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo)

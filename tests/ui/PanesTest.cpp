@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -160,6 +161,17 @@ TEST_F(PanesTest, ASelectionIsLostWhenTheNextLineArrives)
     m_log.AppendLine("second");
     EXPECT_FALSE(m_log.HasSelection());
     EXPECT_EQ(LogUtf8(), "first\r\nsecond\r\n") << "the line went to the end, not over the selection";
+}
+
+TEST_F(PanesTest, LogShowsItsLastLineAfterABurst)
+{
+    m_host.GetWidget()->show();
+    for (int i = 0; i < 500; ++i) m_log.AppendLine(("line " + std::to_string(i)).c_str());
+    QCoreApplication::processEvents();
+    EXPECT_GT(Log()->verticalScrollBar()->value(), 0) << "scrolled down";
+    const QRect caret = Log()->cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), Log()->viewport()->height()) << "the caret after the last line is in view";
 }
 
 TEST_F(PanesTest, LogStopsAtItsLimit)
