@@ -57,5 +57,5 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6 (>= 6.4), libqt6gui6, libqt6network6, libqt6core6, qt6-qpa-plugins, fonts-noto-cjk, libc6, libstdc++6")
+    "libqt6widgets6 (>= 6.4), libqt6gui6, libqt6core6, qt6-qpa-plugins, fonts-noto-cjk, libc6, libstdc++6")
 include(CPack)

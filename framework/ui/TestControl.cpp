@@ -38,8 +38,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -49,6 +47,7 @@
 #include "framework/ui/CWnd.h"
 #include "framework/ui/ControlId.h"
 #include "framework/ui/TestControlBoxes.h"
+#include "framework/ui/TestControlChannel.h"
 #include "framework/ui/TestControlInput.h"
 #include "framework/ui/TestControlProbe.h"
 #include "framework/ui/WidgetText.h"
@@ -139,37 +138,19 @@ public:
         : QObject(parent),
           m_probe(new TestControlProbe(this, paintsPath))
     {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        // A socket left by an earlier run is taken over; anything else at that path is left alone.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
-            QLocalServer::removeServer(path);
-        if (!m_server->listen(path)) {
-            std::fprintf(stderr, "test control: cannot listen on %s: %s\n", qPrintable(path),
-                         qPrintable(m_server->errorString()));
-            return;
+        QByteArray error;
+        if (!m_channel.Listen(QFile::encodeName(path), &error)) {
+            std::fprintf(stderr, "test control: cannot listen on %s: %s\n", qPrintable(path), error.constData());
         }
-        QObject::connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* s = m_server->nextPendingConnection()) {
-                s->setParent(this);
-                QObject::connect(s, &QLocalSocket::readyRead, this, [this, s] { Pump(s); });
-                QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
     }
 
 private:
     // The socket's handler only queues: a command's action may run a nested loop (a dialog, a
     // box), and a socket does not signal again while its own handler is on the stack.
-    void Pump(QLocalSocket* socket)
+    void Queue(int id, QByteArray line)
     {
-        while (socket->canReadLine()) {
-            QByteArray line = socket->readLine();
-            while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-            m_queue.push_back({QPointer<QLocalSocket>(socket), std::move(line)});
-        }
-        if (!m_queue.empty()) QTimer::singleShot(0, this, [this] { Drain(); });
+        m_queue.push_back({id, std::move(line)});
+        QTimer::singleShot(0, this, [this] { Drain(); });
     }
 
     void Drain()
@@ -184,11 +165,12 @@ private:
             Pending next = std::move(m_queue.front());
             m_queue.pop_front();
             Reply reply = Execute(next.line);
-            if (!next.socket.isNull()) {
-                next.socket->write(reply.text + "\n");
-                next.socket->flush();
+            m_channel.Reply(next.id, reply.text);
+            if (reply.then) {
+                // The action may nest a loop (a dialog); commands already queued must still reach it.
+                if (!m_queue.empty()) QTimer::singleShot(0, this, [this] { Drain(); });
+                reply.then();
             }
-            if (reply.then) reply.then();  // may nest a loop that drains what follows
         }
     }
 
@@ -315,9 +297,9 @@ private:
 
     TestControlProbe* m_probe;
     TestControlBoxes m_boxes;
-    QLocalServer* m_server{nullptr};
+    TestControlChannel m_channel{[this](int id, QByteArray line) { Queue(id, std::move(line)); }};
     struct Pending {
-        QPointer<QLocalSocket> socket;
+        int id;
         QByteArray line;
     };
     std::deque<Pending> m_queue;
