@@ -17,8 +17,8 @@ def read_xpm(path):
     w, h, ncolors, cpp = (int(v) for v in rows[0].split()[:4])
     assert cpp == 1, "one character per pixel expected"
     colours = {}
-    for spec in rows[1:1 + ncolors]:
-        key, value = spec[0], spec.split()[-1]
+    for entry in rows[1:1 + ncolors]:
+        key, value = entry[0], entry.split()[-1]
         colours[key] = None if value.lower() == "none" else tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
     pixels = rows[1 + ncolors:1 + ncolors + h]
     assert len(pixels) == h and all(len(r) == w for r in pixels)

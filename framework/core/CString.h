@@ -8,7 +8,7 @@
 class CString {
 public:
     CString() = default;
-    CString(const char* psz);  // NOLINT(google-explicit-constructor): MFC-shaped
+    CString(const char* psz);  // NOLINT(google-explicit-constructor): texts convert implicitly
     CString(const char* p, int nLength);
     CString(char ch, int nRepeat = 1);
     explicit CString(std::string bytes) : m_data(std::move(bytes)) {}
