@@ -22,7 +22,10 @@ per=$(( total / ${#targets[@]} ))
 
 # ASan keeps freed blocks in a quarantine of 256 MB by default, which -rss_limit_mb would count
 # as the target's own; a smaller one still catches use after free within many inputs.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+# Added to whatever the caller set (test.sh sets its own options for the test suite).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
+# Font and display libraries keep allocations for the life of the process (the dialog target).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$root/scripts/lsan.supp"
 
 executed=0
 failed=0
@@ -33,7 +36,7 @@ for exe in "${targets[@]}"; do
   logs=$build/logs/$name
   artifacts=$build/artifacts/$name
   mkdir -p "$work" "$logs" "$artifacts"
-  rm -f "$logs"/*.log
+  rm -f "$logs"/*.log "$artifacts"/*   # findings of an earlier run are not this run's
   echo "== fuzz_$name for ${per}s, $jobs process(es)"
   # Inputs up to three buffers long, so that long texts take the reads that bypass the buffer.
   flags=(-max_total_time="$per" -max_len=12288 -rss_limit_mb=256 -malloc_limit_mb=256 -detect_leaks=1
