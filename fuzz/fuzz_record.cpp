@@ -17,17 +17,10 @@
 #include "chat/RecordCodec.h"
 #include "framework/core/CFile.h"
 #include "framework/core/Exceptions.h"
+#include "fuzz/FuzzCheck.h"
 #include "net/CArchive.h"
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                          \
-    do {                                                                          \
-        if (!(cond)) {                                                            \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                         \
-        }                                                                         \
-    } while (false)
 
 class Plan {
 public:

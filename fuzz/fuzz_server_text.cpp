@@ -18,18 +18,11 @@
 #include "chat/RecordCodec.h"
 #include "framework/core/CFile.h"
 #include "framework/ui/AfxMessageBox.h"
+#include "fuzz/FuzzCheck.h"
 #include "net/CArchive.h"
 #include "search/CPartnerSearchDlg.h"
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                                  \
-    do {                                                                                  \
-        if (!(cond)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                 \
-        }                                                                                 \
-    } while (false)
 
 constexpr std::size_t kMaxTexts = 64;
 constexpr int kNotEnded = 100;
