@@ -56,12 +56,8 @@ void CMireloDoc::SendChatLine(const CString& strText)
     CMsg msg;
     msg.m_bClosing = FALSE;
     msg.m_strBody = m_strHandleName + ": " + strText;
-    try {
-        msg.Serialize(*m_pArchiveOut);
-        m_pArchiveOut->Flush();
-    } catch (const CFileException&) {
-        // Sending is over for this link; what the archive still holds must never go out.
-        m_pArchiveOut->Abort();
+    if (!AfxStoreRecord(msg, *m_pArchiveOut)) {
+        // Sending is over for this link; the aborted archive writes nothing when it goes.
         delete m_pArchiveOut;
         m_pArchiveOut = nullptr;
         CString strNotice;
@@ -131,12 +127,7 @@ void CMireloDoc::CloseChatLink()
             CMsg msg;
             msg.m_bClosing = TRUE;
             msg.m_strBody = m_strHandleName + strLeft;
-            try {
-                msg.Serialize(*m_pArchiveOut);
-                m_pArchiveOut->Flush();
-            } catch (const CFileException&) {
-                m_pArchiveOut->Abort();
-            }
+            AfxStoreRecord(msg, *m_pArchiveOut);  // a failure only means no leave notice
         }
     }
     delete m_pArchiveOut;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/core/Exceptions.h"
 #include "net/CArchive.h"
 
 IMPLEMENT_DYNAMIC(CMsg, CObject)
@@ -39,5 +40,16 @@ void CMsg::Serialize(CArchive& ar) {
             line.str().shrink_to_fit();
         }
         m_lines.AddTail(std::move(line));
+    }
+}
+
+BOOL AfxStoreRecord(CMsg& msg, CArchive& ar) {
+    try {
+        msg.Serialize(ar);
+        ar.Flush();
+        return TRUE;
+    } catch (const CFileException&) {
+        ar.Abort();
+        return FALSE;
     }
 }

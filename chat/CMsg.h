@@ -17,3 +17,8 @@ public:
     BOOL m_bClosing{FALSE};
     CStringList m_lines{10};
 };
+
+// Writes msg into a storing archive and flushes it, so the record leaves at once. On a stream
+// failure the archive is aborted, so that the half-written record never goes out, and FALSE is
+// returned; the caller decides what becomes of the archive.
+BOOL AfxStoreRecord(CMsg& msg, CArchive& ar);

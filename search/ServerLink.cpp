@@ -91,12 +91,7 @@ void CPartnerSearchDlg::CloseServerLink()
     if (m_pSocket != nullptr && m_pFile != nullptr && m_pArchiveOut != nullptr) {
         CMsg msg;
         msg.m_bClosing = TRUE;
-        try {
-            msg.Serialize(*m_pArchiveOut);
-            m_pArchiveOut->Flush();
-        } catch (const CFileException&) {
-            m_pArchiveOut->Abort();
-        }
+        AfxStoreRecord(msg, *m_pArchiveOut);  // on failure it is aborted; the teardown goes on
     }
     if (m_pFile != nullptr) {
         if (m_pArchiveOut != nullptr) {

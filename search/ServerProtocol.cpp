@@ -33,12 +33,8 @@ void CPartnerSearchDlg::SendServerText(const CString& strText)
     if (m_pArchiveOut == nullptr) return;
     CMsg msg;
     msg.m_strBody = strText;
-    try {
-        msg.Serialize(*m_pArchiveOut);
-        m_pArchiveOut->Flush();
-    } catch (const CFileException&) {
-        // Never send the half-written record; later replies are skipped.
-        m_pArchiveOut->Abort();
+    if (!AfxStoreRecord(msg, *m_pArchiveOut)) {
+        // Later replies are skipped; the aborted archive writes nothing when it goes.
         delete m_pArchiveOut;
         m_pArchiveOut = nullptr;
     }
