@@ -68,22 +68,15 @@ void CPartnerSearchDlg::ReceiveServerRecord()
 
 void CPartnerSearchDlg::DropServerLink()
 {
-    if (m_pArchiveIn != nullptr) {
-        delete m_pArchiveIn;
-        m_pArchiveIn = nullptr;
-    }
-    if (m_pArchiveOut != nullptr) {
-        delete m_pArchiveOut;
-        m_pArchiveOut = nullptr;
-    }
-    if (m_pFile != nullptr) {
-        delete m_pFile;
-        m_pFile = nullptr;
-    }
-    if (m_pSocket != nullptr) {
-        delete m_pSocket;
-        m_pSocket = nullptr;
-    }
+    // In this order; deleting an absent object does nothing, so a partial teardown is fine.
+    delete m_pArchiveIn;
+    m_pArchiveIn = nullptr;
+    delete m_pArchiveOut;
+    m_pArchiveOut = nullptr;
+    delete m_pFile;
+    m_pFile = nullptr;
+    delete m_pSocket;  // may be the socket whose notification runs this; nothing touches it after
+    m_pSocket = nullptr;
 }
 
 void CPartnerSearchDlg::CloseServerLink()

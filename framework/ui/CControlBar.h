@@ -9,6 +9,7 @@
 
 class CFrameWnd;
 class QAction;
+class QMainWindow;
 class QLabel;
 class QTimer;
 
@@ -27,6 +28,11 @@ public:
     CFrameWnd* GetParentFrame() const;
 
 protected:
+    // Create of both bars: makes the bar's widget in a frame's main window and hands it to the
+    // frame; FALSE, with nothing left behind, when the parent is no frame or the frame refuses it.
+    BOOL CreateInFrame(CWnd* pParentWnd, DWORD dwStyle, UINT nID,
+                       const std::function<QWidget*(QMainWindow*)>& makeWidget);
+
     DWORD m_dwStyle{0};
     DWORD m_dwDockStyle{0};
     UINT m_nID{0};

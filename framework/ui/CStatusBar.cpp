@@ -46,20 +46,11 @@ void CStatusBar::SetKeyStateProbe(KeyStateProbe probe) { Probe() = std::move(pro
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {
-    if (IsCreated() || pParentWnd == nullptr || !pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return FALSE;
-    auto* frame = static_cast<CFrameWnd*>(pParentWnd);
-    if (frame->GetMainWindow() == nullptr) return FALSE;
-    auto* bar = new QStatusBar(frame->GetMainWindow());
-    bar->setSizeGripEnabled(true);
-    Attach(bar, pParentWnd);
-    m_nID = nID;
-    m_dwStyle = dwStyle & ~(WS_CHILD | WS_VISIBLE);
-    if (!frame->AddControlBar(this, bar)) {
-        DestroyWindow();
-        return FALSE;
-    }
-    bar->setVisible((dwStyle & WS_VISIBLE) != 0);
-    return TRUE;
+    return CreateInFrame(pParentWnd, dwStyle, nID, [](QMainWindow* main) {
+        auto* bar = new QStatusBar(main);
+        bar->setSizeGripEnabled(true);
+        return bar;
+    });
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)

@@ -48,13 +48,13 @@ CToolBar::CToolBar() = default;
 
 CToolBar::~CToolBar() = default;
 
-BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+BOOL CControlBar::CreateInFrame(CWnd* pParentWnd, DWORD dwStyle, UINT nID,
+                                const std::function<QWidget*(QMainWindow*)>& makeWidget)
 {
     if (IsCreated() || pParentWnd == nullptr || !pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return FALSE;
     auto* frame = static_cast<CFrameWnd*>(pParentWnd);
     if (frame->GetMainWindow() == nullptr) return FALSE;
-    auto* bar = new QToolBar(frame->GetMainWindow());
-    bar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
+    QWidget* bar = makeWidget(frame->GetMainWindow());
     Attach(bar, pParentWnd);
     m_nID = nID;
     m_dwStyle = dwStyle & ~(WS_CHILD | WS_VISIBLE);
@@ -64,6 +64,15 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     }
     bar->setVisible((dwStyle & WS_VISIBLE) != 0);
     return TRUE;
+}
+
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    return CreateInFrame(pParentWnd, dwStyle, nID, [nID](QMainWindow* main) {
+        auto* bar = new QToolBar(main);
+        bar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
+        return bar;
+    });
 }
 
 BOOL CToolBar::LoadToolBar(UINT nIDResource)
