@@ -13,20 +13,19 @@
 
 CMireloApp::CMireloApp() = default;
 
-BOOL CMireloApp::InitInstance()
-{
+BOOL CMireloApp::InitInstance() {
     switch (m_hMutex.Acquire(m_pszAppName)) {
-    case CSingleInstanceLock::Result::HeldElsewhere:
-        // Another instance runs. It raises the window that carries our marker (restored if
-        // minimised) and the popup over it; we end without a message, whether or not it did.
-        AfxAskRunningInstanceToRaise(m_pszAppName);
-        return FALSE;
-    case CSingleInstanceLock::Result::Acquired:
-        AfxListenForSecondStarts(m_pszAppName);
-        break;
-    case CSingleInstanceLock::Result::Unavailable:
-        // No lock can be made here at all: run unguarded rather than not at all.
-        break;
+        case CSingleInstanceLock::Result::HeldElsewhere:
+            // Another instance runs. It raises the window that carries our marker (restored if
+            // minimised) and the popup over it; we end without a message, whether or not it did.
+            AfxAskRunningInstanceToRaise(m_pszAppName);
+            return FALSE;
+        case CSingleInstanceLock::Result::Acquired:
+            AfxListenForSecondStarts(m_pszAppName);
+            break;
+        case CSingleInstanceLock::Result::Unavailable:
+            // No lock can be made here at all: run unguarded rather than not at all.
+            break;
     }
 
     if (!AfxSocketInit()) {
@@ -46,10 +45,11 @@ BOOL CMireloApp::InitInstance()
     return TRUE;
 }
 
-int CMireloApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CMireloApp::ExitInstance() {
+    return CWinApp::ExitInstance();
+}
 
-BOOL CMireloApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
-{
+BOOL CMireloApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     if (nID == ID_APP_ABOUT) {
         if (pCmdUI == nullptr) OnAppAbout();
         return TRUE;
@@ -57,8 +57,7 @@ BOOL CMireloApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
     return CWinApp::OnCmdMsg(nID, pCmdUI);
 }
 
-void CMireloApp::OnAppAbout()
-{
+void CMireloApp::OnAppAbout() {
     CVersionInfoDlg aboutDlg;
     aboutDlg.DoModal();
 }

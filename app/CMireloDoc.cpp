@@ -14,14 +14,12 @@ namespace {
 constexpr int kSearchChannel = 0;
 constexpr int kRelayChannel = 1;
 
-int RunSearch(CPartnerSearchDlg& dlg)
-{
+int RunSearch(CPartnerSearchDlg& dlg) {
     const auto& steps = CMireloDoc::Steps();
     return steps.runSearch ? steps.runSearch(dlg) : static_cast<int>(dlg.DoModal());
 }
 
-BOOL OpenLink(CMireloDoc& doc, const char* lpszHandle, const char* lpszAddress, int nChannel)
-{
+BOOL OpenLink(CMireloDoc& doc, const char* lpszHandle, const char* lpszAddress, int nChannel) {
     const auto& steps = CMireloDoc::Steps();
     return steps.openLink ? steps.openLink(doc, lpszHandle, lpszAddress, nChannel)
                           : doc.OpenChatLink(lpszHandle, lpszAddress, nChannel);
@@ -33,18 +31,18 @@ CMireloDoc::CMireloDoc() = default;
 
 CMireloDoc::~CMireloDoc() = default;
 
-CMireloDoc::DriverSteps& CMireloDoc::Steps()
-{
+CMireloDoc::DriverSteps& CMireloDoc::Steps() {
     static DriverSteps steps;
     return steps;
 }
 
 void CMireloDoc::Serialize(CArchive& /*ar*/) {}
 
-void CMireloDoc::DeleteContents() { CloseChatLink(); }
+void CMireloDoc::DeleteContents() {
+    CloseChatLink();
+}
 
-BOOL CMireloDoc::OnNewDocument()
-{
+BOOL CMireloDoc::OnNewDocument() {
     // The base ends a chat that is still open (DeleteContents) and clears the log.
     if (!CDocument::OnNewDocument()) return FALSE;
 
@@ -64,8 +62,7 @@ BOOL CMireloDoc::OnNewDocument()
     }
 }
 
-BOOL CMireloDoc::SaveModified()
-{
+BOOL CMireloDoc::SaveModified() {
     // Asked every time: whether a link is open or not, and whatever the modified flag says.
     static const CString question(cp932::FromUtf8("接続を終了しますか？"));
     return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES ? TRUE : FALSE;

@@ -1,21 +1,22 @@
 #include "app/SingleInstance.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "framework/ui/InstanceChannel.h"
 
-CSingleInstanceLock::~CSingleInstanceLock()
-{
+CSingleInstanceLock::~CSingleInstanceLock() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-CString CSingleInstanceLock::LockPath(const char* lpszName) { return AfxInstancePath(lpszName, ".lock"); }
+CString CSingleInstanceLock::LockPath(const char* lpszName) {
+    return AfxInstancePath(lpszName, ".lock");
+}
 
-CSingleInstanceLock::Result CSingleInstanceLock::Acquire(const char* lpszName)
-{
+CSingleInstanceLock::Result CSingleInstanceLock::Acquire(const char* lpszName) {
     if (m_fd >= 0) return Result::Acquired;
     const CString path = LockPath(lpszName);
     // O_NOFOLLOW: in a shared temp folder the name must not lead somewhere else.

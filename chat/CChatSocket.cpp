@@ -6,8 +6,7 @@ IMPLEMENT_DYNAMIC(CChatSocket, CSocket)
 
 CChatSocket::CChatSocket(CMireloDoc* pDoc) : m_pDoc(pDoc) {}
 
-void CChatSocket::OnReceive(int nErrorCode)
-{
+void CChatSocket::OnReceive(int nErrorCode) {
     CSocket::OnReceive(nErrorCode);
     CMireloDoc* pDoc = m_pDoc;
     pDoc->ReadPending();

@@ -23,8 +23,7 @@ constexpr int kDrainBufferSize = 50;
 constexpr int kDrainLimitMs = 5000;
 }  // namespace
 
-BOOL CMireloDoc::OpenChatLink(const char* lpszHandle, const char* lpszAddress, int nChannel)
-{
+BOOL CMireloDoc::OpenChatLink(const char* lpszHandle, const char* lpszAddress, int nChannel) {
     m_strHandleName = lpszHandle;
     m_pSocket = new CChatSocket(this);
     if (!m_pSocket->Create()) {
@@ -50,8 +49,7 @@ BOOL CMireloDoc::OpenChatLink(const char* lpszHandle, const char* lpszAddress, i
     return TRUE;
 }
 
-void CMireloDoc::SendChatLine(const CString& strText)
-{
+void CMireloDoc::SendChatLine(const CString& strText) {
     if (m_pArchiveOut == nullptr) return;
     CMsg msg;
     msg.m_bClosing = FALSE;
@@ -65,8 +63,7 @@ void CMireloDoc::SendChatLine(const CString& strText)
     }
 }
 
-void CMireloDoc::ReadPending()
-{
+void CMireloDoc::ReadPending() {
     // A notification can still be queued for a link that has ended meanwhile.
     if (m_pArchiveIn == nullptr) return;
     do {
@@ -75,8 +72,7 @@ void CMireloDoc::ReadPending()
     } while (!m_pArchiveIn->IsBufferEmpty());
 }
 
-void CMireloDoc::ReceiveRecord()
-{
+void CMireloDoc::ReceiveRecord() {
     CMsg msg;
     bool bFailed = false;
     try {
@@ -110,17 +106,16 @@ void CMireloDoc::ReceiveRecord()
     m_pSocket = nullptr;
 }
 
-void CMireloDoc::ShowLine(const char* lpszText)
-{
+void CMireloDoc::ShowLine(const char* lpszText) {
     POSITION pos = GetFirstViewPosition();
     while (pos != nullptr) {
         CView* pView = GetNextView(pos);
-        if (pView->IsKindOf(RUNTIME_CLASS(CMireloView))) static_cast<CMireloView*>(pView)->AppendLine(lpszText);
+        if (pView->IsKindOf(RUNTIME_CLASS(CMireloView)))
+            static_cast<CMireloView*>(pView)->AppendLine(lpszText);
     }
 }
 
-void CMireloDoc::CloseChatLink()
-{
+void CMireloDoc::CloseChatLink() {
     if (m_pSocket != nullptr && m_pFile != nullptr && m_pArchiveOut != nullptr) {
         CString strLeft;
         if (strLeft.LoadString(IDS_LEFT_ROOM)) {

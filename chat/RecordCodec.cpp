@@ -70,14 +70,18 @@ void Decoder::Feed(std::string_view bytes) {
     m_input.append(bytes);
 }
 
-bool Decoder::Has(std::size_t at, std::size_t n) const { return m_input.size() - at >= n; }
+bool Decoder::Has(std::size_t at, std::size_t n) const {
+    return m_input.size() - at >= n;
+}
 
 std::uint32_t Decoder::Word(std::size_t at) const {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(m_input[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(m_input[at + 1])) << 8;
 }
 
-std::uint32_t Decoder::Dword(std::size_t at) const { return Word(at) | Word(at + 2) << 16; }
+std::uint32_t Decoder::Dword(std::size_t at) const {
+    return Word(at) | Word(at + 2) << 16;
+}
 
 // Reads one length at `at` the way the archive does: [b] or [FF][w] or [FF][FF FF][dw]. Sets *wide
 // for the marker [FF][FE FF]; where a wide text's length is expected the marker is an error.
@@ -144,50 +148,50 @@ Decoder::Status Decoder::String(std::string* out) {
 
 Decoder::Status Decoder::Step() {
     switch (m_stage) {
-    case Stage::Flag:
-        if (!Has(m_scan, 2)) return Status::NeedMore;
-        m_partial.closing = Word(m_scan) != 0;
-        m_scan += 2;
-        m_stage = Stage::Body;
-        return Status::Ok;
-    case Stage::Body: {
-        const Status st = String(&m_partial.body);
-        if (st == Status::Ok) m_stage = Stage::Count;
-        return st;
-    }
-    case Stage::Count: {
-        if (!Has(m_scan, 2)) return Status::NeedMore;
-        std::uint32_t n = Word(m_scan);
-        std::size_t width = 2;
-        if (n == wire::kWordEscape) {
-            if (!Has(m_scan, 6)) return Status::NeedMore;
-            n = Dword(m_scan + 2);
-            width = 6;
+        case Stage::Flag:
+            if (!Has(m_scan, 2)) return Status::NeedMore;
+            m_partial.closing = Word(m_scan) != 0;
+            m_scan += 2;
+            m_stage = Stage::Body;
+            return Status::Ok;
+        case Stage::Body: {
+            const Status st = String(&m_partial.body);
+            if (st == Status::Ok) m_stage = Stage::Count;
+            return st;
         }
-        if (n > wire::kMaxCount) return Status::Error;
-        m_scan += width;
-        m_left = n;
-        m_stage = Stage::Entries;
-        return Status::Ok;
-    }
-    case Stage::Entries: {
-        if (m_left == 0) {
-            m_stage = Stage::Done;
+        case Stage::Count: {
+            if (!Has(m_scan, 2)) return Status::NeedMore;
+            std::uint32_t n = Word(m_scan);
+            std::size_t width = 2;
+            if (n == wire::kWordEscape) {
+                if (!Has(m_scan, 6)) return Status::NeedMore;
+                n = Dword(m_scan + 2);
+                width = 6;
+            }
+            if (n > wire::kMaxCount) return Status::Error;
+            m_scan += width;
+            m_left = n;
+            m_stage = Stage::Entries;
             return Status::Ok;
         }
-        std::string line;
-        const Status st = String(&line);
-        if (st != Status::Ok) return st;
-        if (const auto nul = line.find('\0'); nul != std::string::npos) {
-            line.resize(nul);
-            line.shrink_to_fit();
+        case Stage::Entries: {
+            if (m_left == 0) {
+                m_stage = Stage::Done;
+                return Status::Ok;
+            }
+            std::string line;
+            const Status st = String(&line);
+            if (st != Status::Ok) return st;
+            if (const auto nul = line.find('\0'); nul != std::string::npos) {
+                line.resize(nul);
+                line.shrink_to_fit();
+            }
+            m_partial.lines.push_back(std::move(line));
+            --m_left;
+            return Status::Ok;
         }
-        m_partial.lines.push_back(std::move(line));
-        --m_left;
-        return Status::Ok;
-    }
-    case Stage::Done:
-        break;
+        case Stage::Done:
+            break;
     }
     return Status::Ok;
 }

@@ -4,9 +4,9 @@
 // bytes) survives a save and the next read unchanged.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,8 +22,7 @@ constexpr std::size_t kMaxLine = 255;
 std::string g_path;
 std::string g_dir;
 
-void WriteFile(std::string_view bytes)
-{
+void WriteFile(std::string_view bytes) {
     std::FILE* f = std::fopen(g_path.c_str(), "wb");
     FUZZ_CHECK(f != nullptr);
     FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
@@ -32,8 +31,7 @@ void WriteFile(std::string_view bytes)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // In memory where there is such a file system: every save syncs the file to its disk.
     const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string dir = std::string(base) + "/fuzz-handle-XXXXXX";
@@ -47,8 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     WriteFile(bytes);
     const std::optional<CString> line = handlefile::ReadFirstLine(g_path.c_str());

@@ -64,7 +64,8 @@ record::Record ToRecord(const CMsg& m) {
     record::Record r;
     r.closing = m.m_bClosing != FALSE;
     r.body = m.m_strBody.str();
-    for (POSITION pos = m.m_lines.GetHeadPosition(); pos != nullptr;) r.lines.push_back(m.m_lines.GetNext(pos).str());
+    for (POSITION pos = m.m_lines.GetHeadPosition(); pos != nullptr;)
+        r.lines.push_back(m.m_lines.GetNext(pos).str());
     return r;
 }
 

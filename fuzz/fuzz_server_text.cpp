@@ -5,15 +5,14 @@
 //
 // Input: texts one after another, each [length byte][bytes]; a length byte of 255 is followed by a
 // 16-bit little-endian length. At most kMaxTexts texts.
+#include <QApplication>
+#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QApplication>
-#include <QTimer>
 
 #include "chat/RecordCodec.h"
 #include "framework/core/CFile.h"
@@ -28,8 +27,7 @@ constexpr std::size_t kMaxTexts = 64;
 constexpr int kNotEnded = 100;
 const CString kHandle("fuzz");
 
-std::vector<std::string> Texts(const std::uint8_t* data, std::size_t size)
-{
+std::vector<std::string> Texts(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> texts;
     std::size_t at = 0;
     while (at < size && texts.size() < kMaxTexts) {
@@ -50,8 +48,7 @@ std::vector<std::string> Texts(const std::uint8_t* data, std::size_t size)
 class FuzzDlg : public CPartnerSearchDlg {
 public:
     explicit FuzzDlg(const std::vector<std::string>& texts) : m_texts(texts) {}
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         const BOOL result = CPartnerSearchDlg::OnInitDialog();
         QTimer::singleShot(0, [this] {
             bool ended = false;
@@ -75,10 +72,11 @@ std::vector<std::string> g_boxes;
 
 // Each input builds and destroys a whole dialog; with the default 256 MB quarantine of freed
 // memory the process would reach the fuzzing run's RSS limit on that alone.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=64";
+}
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Never destroyed: what Qt keeps for the whole process (fonts, the platform) stays reachable
     // instead of being reported as leaked after the run.
@@ -91,8 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> texts = Texts(data, size);
     g_boxes.clear();
 

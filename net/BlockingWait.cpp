@@ -70,4 +70,6 @@ int BlockingWaitFor(int fd, short events, int timeoutMs) {
     }
 }
 
-bool BlockingWaitActive() { return g_depth > 0; }
+bool BlockingWaitActive() {
+    return g_depth > 0;
+}

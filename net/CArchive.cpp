@@ -14,13 +14,18 @@ constexpr std::size_t kMinBufSize = 16;
 // A text that does not fit the buffer grows by at least this much at a time (see ReadText).
 constexpr std::size_t kGrowStep = std::size_t{64} * 1024;
 
-[[noreturn]] void ThrowBound() { throw CFileException(CFileException::generic, EMSGSIZE); }
-[[noreturn]] void ThrowEnd() { throw CArchiveException(CArchiveException::endOfFile); }
+[[noreturn]] void ThrowBound() {
+    throw CFileException(CFileException::generic, EMSGSIZE);
+}
+[[noreturn]] void ThrowEnd() {
+    throw CArchiveException(CArchiveException::endOfFile);
+}
 
 }  // namespace
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
-    : m_nMode(nMode), m_pFile(pFile),
+    : m_nMode(nMode),
+      m_pFile(pFile),
       m_bufSize(std::max(kMinBufSize, static_cast<std::size_t>(std::max(nBufSize, 0)))) {
     if (lpBuf != nullptr && static_cast<std::size_t>(nBufSize) == m_bufSize) {
         m_buf = static_cast<BYTE*>(lpBuf);

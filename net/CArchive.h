@@ -58,7 +58,7 @@ public:
     CArchive& operator<<(const CString& s) {
         // Short texts (the usual chat line) go straight into the buffer when they fit.
         const std::size_t n = s.str().size();
-        if (n < wire::kByteEscape && static_cast<std::size_t>(m_wlim - m_wcur) > n) {
+        if (n<wire::kByteEscape&& static_cast<std::size_t>(m_wlim - m_wcur)> n) {
             *m_wcur++ = static_cast<BYTE>(n);
             std::memcpy(m_wcur, s.str().data(), n);
             m_wcur += n;

@@ -20,16 +20,24 @@ const sockaddr* AsSockaddr(const sockaddr_in& a) {
     return reinterpret_cast<const sockaddr*>(&a);  // the sockets API's own convention
 }
 
-int ToSystemFlags(int nFlags) { return nFlags & (MSG_OOB | MSG_PEEK); }
+int ToSystemFlags(int nFlags) {
+    return nFlags & (MSG_OOB | MSG_PEEK);
+}
 }  // namespace
 
 CAsyncSocket::CAsyncSocket() = default;
 
-CAsyncSocket::~CAsyncSocket() { CAsyncSocket::Close(); }
+CAsyncSocket::~CAsyncSocket() {
+    CAsyncSocket::Close();
+}
 
-void CAsyncSocket::SetLastError(int nError) { t_lastError = nError; }
+void CAsyncSocket::SetLastError(int nError) {
+    t_lastError = nError;
+}
 
-int CAsyncSocket::GetLastError() { return t_lastError; }
+int CAsyncSocket::GetLastError() {
+    return t_lastError;
+}
 
 BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent, const char* lpszSocketAddress) {
     if (m_hSocket != INVALID_SOCKET) {
@@ -51,8 +59,8 @@ BOOL CAsyncSocket::Open() {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (m_nSocketPort > 65535 ||
-        (!m_strSocketAddress.empty() && ::inet_pton(AF_INET, m_strSocketAddress.c_str(), &local.sin_addr) != 1)) {
+    if (m_nSocketPort > 65535 || (!m_strSocketAddress.empty() &&
+                                  ::inet_pton(AF_INET, m_strSocketAddress.c_str(), &local.sin_addr) != 1)) {
         SetLastError(EINVAL);
         return FALSE;
     }

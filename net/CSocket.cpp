@@ -16,7 +16,9 @@ CSocket::CSocket() = default;
 
 CSocket::~CSocket() = default;
 
-bool CSocket::IsBlocking() { return BlockingWaitActive(); }
+bool CSocket::IsBlocking() {
+    return BlockingWaitActive();
+}
 
 BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
     if (m_hSocket == INVALID_SOCKET) {
@@ -100,8 +102,10 @@ void CSocket::DrainUntilClosed(int nBufLen, int nLimitMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nLimitMs);
     std::vector<char> discard(static_cast<std::size_t>(nBufLen > 0 ? nBufLen : 1));
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return;
-        if (ReceiveWithin(discard.data(), static_cast<int>(discard.size()), static_cast<int>(left)) < 1) return;
+        if (ReceiveWithin(discard.data(), static_cast<int>(discard.size()), static_cast<int>(left)) < 1)
+            return;
     }
 }

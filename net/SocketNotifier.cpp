@@ -67,7 +67,9 @@ void SocketNotifier::releaseAll() {
     for (SocketNotifier* n : g_live) n->apply();
 }
 
-std::uint64_t SocketNotifier::activationCount() { return g_activations; }
+std::uint64_t SocketNotifier::activationCount() {
+    return g_activations;
+}
 
 void SocketNotifier::apply() {
     if (!m_notifier) return;

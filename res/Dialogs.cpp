@@ -44,8 +44,7 @@ constexpr DialogTemplate kTemplates[] = {
 
 }  // namespace
 
-const DialogTemplate* FindDialogTemplate(unsigned id)
-{
+const DialogTemplate* FindDialogTemplate(unsigned id) {
     for (const DialogTemplate& t : kTemplates)
         if (t.id == id) return &t;
     return nullptr;

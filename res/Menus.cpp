@@ -1,6 +1,6 @@
-#include "res/MenuResource.h"
-
 #include <iterator>
+
+#include "res/MenuResource.h"
 
 namespace res {
 namespace {
@@ -11,10 +11,8 @@ constexpr MenuItem kFile[] = {
     {57665, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"},
 };
 constexpr MenuItem kEdit[] = {
-    {57643, "元に戻す(&U)\tCtrl+Z"},
-    {0, nullptr},
-    {57635, "切り取り(&T)\tCtrl+X"},
-    {57634, "ｺﾋﾟｰ(&C)\tCtrl+C"},
+    {57643, "元に戻す(&U)\tCtrl+Z"}, {0, nullptr},
+    {57635, "切り取り(&T)\tCtrl+X"}, {57634, "ｺﾋﾟｰ(&C)\tCtrl+C"},
     {57637, "貼り付け(&P)\tCtrl+V"},
 };
 constexpr MenuItem kView[] = {
@@ -37,16 +35,11 @@ constexpr Menu kMenus[] = {
 // Every entry is a virtual-key entry that does not highlight a menu.
 constexpr unsigned kVirt = FVIRTKEY | FNOINVERT;
 constexpr Accel kMainAccels[] = {
-    {kVirt | FCONTROL, 'N', 57600},
-    {kVirt | FCONTROL, 'Z', 57643},
-    {kVirt | FALT, VK_BACK, 57643},
-    {kVirt | FCONTROL, 'X', 57635},
-    {kVirt | FSHIFT, VK_DELETE, 57635},
-    {kVirt | FCONTROL, 'C', 57634},
-    {kVirt | FCONTROL, VK_INSERT, 57634},
-    {kVirt | FCONTROL, 'V', 57637},
-    {kVirt | FSHIFT, VK_INSERT, 57637},
-    {kVirt, VK_F6, 57680},
+    {kVirt | FCONTROL, 'N', 57600},       {kVirt | FCONTROL, 'Z', 57643},
+    {kVirt | FALT, VK_BACK, 57643},       {kVirt | FCONTROL, 'X', 57635},
+    {kVirt | FSHIFT, VK_DELETE, 57635},   {kVirt | FCONTROL, 'C', 57634},
+    {kVirt | FCONTROL, VK_INSERT, 57634}, {kVirt | FCONTROL, 'V', 57637},
+    {kVirt | FSHIFT, VK_INSERT, 57637},   {kVirt, VK_F6, 57680},
     {kVirt | FSHIFT, VK_F6, 57681},
 };
 constexpr AcceleratorTable kAccelTables[] = {

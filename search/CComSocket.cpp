@@ -6,8 +6,7 @@ IMPLEMENT_DYNAMIC(CComSocket, CSocket)
 
 CComSocket::CComSocket(CPartnerSearchDlg* pDlg) : m_pDlg(pDlg) {}
 
-void CComSocket::OnReceive(int nErrorCode)
-{
+void CComSocket::OnReceive(int nErrorCode) {
     CSocket::OnReceive(nErrorCode);
     m_pDlg->ReadServerPending();
 }

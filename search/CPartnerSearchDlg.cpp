@@ -20,15 +20,13 @@ constexpr int kMaxServerAddrBytes = 255;
 
 CPartnerSearchDlg::CPartnerSearchDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
-CPartnerSearchDlg::~CPartnerSearchDlg()
-{
+CPartnerSearchDlg::~CPartnerSearchDlg() {
     // The window's end has closed the link already; this only guards against a dialog object
     // that goes while a link is somehow left.
     DropServerLink();
 }
 
-void CPartnerSearchDlg::DoDataExchange(CDataExchange* pDX)
-{
+void CPartnerSearchDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDOK, m_btnSearch);
     DDX_Control(pDX, IDC_SYS_LOG, m_editSysLog);
@@ -41,8 +39,7 @@ void CPartnerSearchDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_SYS_LOG, m_strSysLog);
 }
 
-void CPartnerSearchDlg::OnOK()
-{
+void CPartnerSearchDlg::OnOK() {
     // A failed check has shown its box and put the focus on the field: the user corrects it first.
     if (!UpdateData(TRUE)) return;
     if (m_strHandleName.IsEmpty()) {
@@ -56,20 +53,17 @@ void CPartnerSearchDlg::OnOK()
     if (!m_bServerOpen) m_btnSearch.EnableWindow(TRUE);
 }
 
-void CPartnerSearchDlg::OnCancel()
-{
+void CPartnerSearchDlg::OnCancel() {
     if (m_bServerOpen) CloseServerLink();
     CDialog::OnCancel();
 }
 
-void CPartnerSearchDlg::OnDestroy()
-{
+void CPartnerSearchDlg::OnDestroy() {
     CDialog::OnDestroy();
     if (m_bServerOpen) CloseServerLink();
 }
 
-void CPartnerSearchDlg::AppendSysLog(const CString& strText)
-{
+void CPartnerSearchDlg::AppendSysLog(const CString& strText) {
     // When an earlier field fails its check the member is stale; the box itself knows its end.
     const BOOL exchanged = UpdateData(TRUE);
     const CString line = strText + "\r\n";
@@ -79,8 +73,7 @@ void CPartnerSearchDlg::AppendSysLog(const CString& strText)
     m_editSysLog.ReplaceSel(line, FALSE);
 }
 
-void CPartnerSearchDlg::LoadHandleName()
-{
+void CPartnerSearchDlg::LoadHandleName() {
     const std::optional<CString> line = handlefile::ReadFirstLine(kHandleFile);
     if (!line) return;
     // The field takes at most 50 bytes; a longer line from the file would fail every later field
@@ -88,4 +81,6 @@ void CPartnerSearchDlg::LoadHandleName()
     m_strHandleName = line->Left(static_cast<int>(cp932::PrefixWithoutSplit(line->view(), kMaxHandleBytes)));
 }
 
-void CPartnerSearchDlg::SaveHandleName() { handlefile::Replace(kHandleFile, m_strHandleName + "\r\n"); }
+void CPartnerSearchDlg::SaveHandleName() {
+    handlefile::Replace(kHandleFile, m_strHandleName + "\r\n");
+}

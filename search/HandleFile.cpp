@@ -18,15 +18,13 @@ constexpr std::size_t kReadBytes = kMaxLineBytes + 1;
 class Fd {
 public:
     explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
+    ~Fd() {
         if (m_fd >= 0) ::close(m_fd);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
-    int release()
-    {
+    int release() {
         const int fd = m_fd;
         m_fd = -1;
         return fd;
@@ -36,8 +34,7 @@ private:
     int m_fd;
 };
 
-bool WriteAll(int fd, const std::string& bytes)
-{
+bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -48,22 +45,19 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-std::string DirectoryOf(const std::string& path)
-{
+std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string BaseNameOf(const std::string& path)
-{
+std::string BaseNameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Where the directory refuses a new file but the old one may be written, write it in place, as a
 // plain text-file save would.
-bool OverwriteInPlace(const char* lpszPath, const std::string& bytes)
-{
+bool OverwriteInPlace(const char* lpszPath, const std::string& bytes) {
     Fd fd(::open(lpszPath, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) return false;
     struct stat st {};
@@ -73,8 +67,7 @@ bool OverwriteInPlace(const char* lpszPath, const std::string& bytes)
 
 }  // namespace
 
-std::optional<CString> ReadFirstLine(const char* lpszPath)
-{
+std::optional<CString> ReadFirstLine(const char* lpszPath) {
     // Non-blocking open: a FIFO put in its place must not hang the dialog.
     Fd fd(::open(lpszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
@@ -104,15 +97,15 @@ std::optional<CString> ReadFirstLine(const char* lpszPath)
     return CString(std::move(line));
 }
 
-bool Replace(const char* lpszPath, const CString& content)
-{
+bool Replace(const char* lpszPath, const CString& content) {
     const std::string path(lpszPath);
     // An existing file we may not write stays as it is, whatever the directory allows.
     if (::access(lpszPath, F_OK) == 0 && ::access(lpszPath, W_OK) != 0) return false;
     struct stat old {};
     if (::stat(lpszPath, &old) == 0 && !S_ISREG(old.st_mode)) return false;
 
-    const std::string stem = DirectoryOf(path) + "." + BaseNameOf(path) + "." + std::to_string(::getpid()) + ".";
+    const std::string stem =
+        DirectoryOf(path) + "." + BaseNameOf(path) + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temp = stem + std::to_string(attempt);
         Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));

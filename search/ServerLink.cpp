@@ -10,8 +10,7 @@
 #include "search/CComSocket.h"
 #include "search/CPartnerSearchDlg.h"
 
-BOOL CPartnerSearchDlg::ConnectToServer()
-{
+BOOL CPartnerSearchDlg::ConnectToServer() {
     static const std::string connecting = cp932::FromUtf8("サーバーに接続しています。");
     AppendSysLog(CString(connecting));
 
@@ -37,8 +36,7 @@ BOOL CPartnerSearchDlg::ConnectToServer()
     return TRUE;
 }
 
-void CPartnerSearchDlg::ReadServerPending()
-{
+void CPartnerSearchDlg::ReadServerPending() {
     do {
         ReceiveServerRecord();
         // The record may have ended the link, and with it this notification's socket.
@@ -46,8 +44,7 @@ void CPartnerSearchDlg::ReadServerPending()
     } while (m_pArchiveIn != nullptr && !m_pArchiveIn->IsBufferEmpty());
 }
 
-void CPartnerSearchDlg::ReceiveServerRecord()
-{
+void CPartnerSearchDlg::ReceiveServerRecord() {
     if (m_pArchiveIn == nullptr) return;
     CMsg msg;
     try {
@@ -66,8 +63,7 @@ void CPartnerSearchDlg::ReceiveServerRecord()
     if (msg.m_bClosing) DropServerLink();
 }
 
-void CPartnerSearchDlg::DropServerLink()
-{
+void CPartnerSearchDlg::DropServerLink() {
     // In this order; deleting an absent object does nothing, so a partial teardown is fine.
     delete m_pArchiveIn;
     m_pArchiveIn = nullptr;
@@ -79,8 +75,7 @@ void CPartnerSearchDlg::DropServerLink()
     m_pSocket = nullptr;
 }
 
-void CPartnerSearchDlg::CloseServerLink()
-{
+void CPartnerSearchDlg::CloseServerLink() {
     if (m_pSocket != nullptr && m_pFile != nullptr && m_pArchiveOut != nullptr) {
         CMsg msg;
         msg.m_bClosing = TRUE;

@@ -5,8 +5,7 @@
 #include "net/CArchive.h"
 #include "search/CPartnerSearchDlg.h"
 
-void CPartnerSearchDlg::HandleServerText(CString strText)
-{
+void CPartnerSearchDlg::HandleServerText(CString strText) {
     // Three bytes, compared exactly: other case, a leading blank or a shorter text is no command.
     const CString command = strText.Left(3);
     if (command == "cmd") {
@@ -28,8 +27,7 @@ void CPartnerSearchDlg::HandleServerText(CString strText)
     }
 }
 
-void CPartnerSearchDlg::SendServerText(const CString& strText)
-{
+void CPartnerSearchDlg::SendServerText(const CString& strText) {
     if (m_pArchiveOut == nullptr) return;
     CMsg msg;
     msg.m_strBody = strText;

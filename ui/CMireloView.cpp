@@ -5,12 +5,15 @@
 
 IMPLEMENT_DYNCREATE(CMireloView, CEditView)
 
-CMireloView::CMireloView() { m_brBackground.CreateSolidBrush(RGB(255, 255, 255)); }
+CMireloView::CMireloView() {
+    m_brBackground.CreateSolidBrush(RGB(255, 255, 255));
+}
 
-CMireloView::~CMireloView() { m_brBackground.DeleteObject(); }
+CMireloView::~CMireloView() {
+    m_brBackground.DeleteObject();
+}
 
-BOOL CMireloView::PreCreateWindow(CREATESTRUCT& cs)
-{
+BOOL CMireloView::PreCreateWindow(CREATESTRUCT& cs) {
     const BOOL bPreCreated = CEditView::PreCreateWindow(cs);
     cs.style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_NOHIDESEL | ES_READONLY;
     return bPreCreated;
@@ -18,15 +21,13 @@ BOOL CMireloView::PreCreateWindow(CREATESTRUCT& cs)
 
 void CMireloView::OnDraw(CDC* /*pDC*/) {}
 
-HBRUSH CMireloView::CtlColor(CDC* pDC, UINT /*nCtlColor*/)
-{
+HBRUSH CMireloView::CtlColor(CDC* pDC, UINT /*nCtlColor*/) {
     pDC->SetTextColor(RGB(0, 0, 0));
     pDC->SetBkColor(RGB(255, 255, 255));
     return m_brBackground;
 }
 
-void CMireloView::AppendLine(const char* lpszText)
-{
+void CMireloView::AppendLine(const char* lpszText) {
     const CString strLine = CString(lpszText) + "\r\n";
     const int nLength = GetWindowTextLength();
     SetSel(nLength, nLength);
@@ -35,4 +36,6 @@ void CMireloView::AppendLine(const char* lpszText)
     AlertIfInactive();
 }
 
-CMireloDoc* CMireloView::GetDocument() const { return static_cast<CMireloDoc*>(CEditView::GetDocument()); }
+CMireloDoc* CMireloView::GetDocument() const {
+    return static_cast<CMireloDoc*>(CEditView::GetDocument());
+}

@@ -8,8 +8,7 @@ CSendView::CSendView() = default;
 
 CSendView::~CSendView() = default;
 
-BOOL CSendView::PreCreateWindow(CREATESTRUCT& cs)
-{
+BOOL CSendView::PreCreateWindow(CREATESTRUCT& cs) {
     const BOOL bPreCreated = CEditView::PreCreateWindow(cs);
     // Single line, no sideways scrolling: the pane takes no more than it can show.
     cs.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOVSCROLL | ES_NOHIDESEL;
@@ -18,8 +17,7 @@ BOOL CSendView::PreCreateWindow(CREATESTRUCT& cs)
 
 void CSendView::OnDraw(CDC* /*pDC*/) {}
 
-void CSendView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
-{
+void CSendView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     // A carriage return that comes with a repeat count of more than one is left to the control.
     if (nChar == 13 && nRepCnt == 1) {
         CString strText;
@@ -31,4 +29,6 @@ void CSendView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     CEditView::OnChar(nChar, nRepCnt, nFlags);
 }
 
-CMireloDoc* CSendView::GetDocument() const { return static_cast<CMireloDoc*>(CEditView::GetDocument()); }
+CMireloDoc* CSendView::GetDocument() const {
+    return static_cast<CMireloDoc*>(CEditView::GetDocument());
+}

@@ -30,8 +30,7 @@ namespace {
 
 class HostWnd : public CWnd {
 public:
-    HostWnd()
-    {
+    HostWnd() {
         Attach(new QWidget, nullptr);
         GetWidget()->resize(640, 480);
     }
@@ -39,8 +38,7 @@ public:
 };
 
 // 40 bytes of code page 932: "abc: ", 17 double-byte characters, ".".
-std::string Line40()
-{
+std::string Line40() {
     std::string line = "abc: " + cp932::FromUtf8("こんにちは、今日はいい天気ですね") + ".";
     line.resize(40, '.');
     return line;
@@ -56,8 +54,7 @@ struct Phase {
 // Appends until `full` says so; times batches of 1000. The event loop runs between batches, as it
 // would between bursts, outside the timing.
 template <class Append, class Full>
-Phase Run(Append append, Full full)
-{
+Phase Run(Append append, Full full) {
     constexpr int kBatch = 1000;
     Phase phase;
     std::vector<double> batches;
@@ -79,8 +76,7 @@ Phase Run(Append append, Full full)
     return phase;
 }
 
-Phase LogPhase(const std::string& line, int maxLines)
-{
+Phase LogPhase(const std::string& line, int maxLines) {
     HostWnd host;
     CMireloView view;
     CCreateContext context;
@@ -88,12 +84,12 @@ Phase LogPhase(const std::string& line, int maxLines)
     host.GetWidget()->show();
     auto* edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
     int lines = 0;
-    return Run([&] { view.AppendLine(line.c_str()), ++lines; },
-               [&] { return lines >= maxLines || edit->document()->characterCount() - 1 >= CEditView::kMaxChars; });
+    return Run(
+        [&] { view.AppendLine(line.c_str()), ++lines; },
+        [&] { return lines >= maxLines || edit->document()->characterCount() - 1 >= CEditView::kMaxChars; });
 }
 
-Phase BaselinePhase(const std::string& line, int lines)
-{
+Phase BaselinePhase(const std::string& line, int lines) {
     QWidget host;
     host.resize(640, 480);
     auto* edit = new QPlainTextEdit(&host);
@@ -107,8 +103,7 @@ Phase BaselinePhase(const std::string& line, int lines)
 }
 
 // A relay on loopback that writes `records` one-text records in a single send.
-double BurstRecordsPerSecond(const std::string& line, int records, bool* repainted)
-{
+double BurstRecordsPerSecond(const std::string& line, int records, bool* repainted) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -158,8 +153,7 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
     struct PaintCounter : QObject {
         int* count;
         explicit PaintCounter(int* c) : count(c) {}
-        bool eventFilter(QObject*, QEvent* e) override
-        {
+        bool eventFilter(QObject*, QEvent* e) override {
             if (e->type() == QEvent::Paint) ++*count;
             return false;
         }
@@ -182,8 +176,7 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
@@ -194,12 +187,14 @@ int main(int argc, char** argv)
     std::printf("lines of 40 bytes (%zu characters + line break), %d lines to the log's limit of %d\n",
                 cp932::ToUtf16(line).size(), log.lines, CEditView::kMaxChars);
     std::printf("%-28s %14s %14s\n", "", "CMireloView", "QPlainTextEdit");
-    std::printf("%-28s %11.0f ns %11.0f ns\n", "per line, first 1000", log.firstNsPerLine, base.firstNsPerLine);
+    std::printf("%-28s %11.0f ns %11.0f ns\n", "per line, first 1000", log.firstNsPerLine,
+                base.firstNsPerLine);
     std::printf("%-28s %11.0f ns %11.0f ns\n", "per line, last 1000", log.lastNsPerLine, base.lastNsPerLine);
     std::printf("%-28s %11.1f ms %11.1f ms\n", "all lines", log.totalMs, base.totalMs);
     const double growth = log.lastNsPerLine / log.firstNsPerLine;
     const double speed = base.totalMs / log.totalMs;
-    std::printf("last/first per line: %.2f (goal <= 2), speed vs baseline: %.2fx (goal >= 0.8)\n", growth, speed);
+    std::printf("last/first per line: %.2f (goal <= 2), speed vs baseline: %.2fx (goal >= 0.8)\n", growth,
+                speed);
 
     bool repainted = false;
     const double rps = BurstRecordsPerSecond(line, 10000, &repainted);

@@ -5,7 +5,6 @@
 //
 //   build-*/bench/record/bench_record [--benchmark_repetitions=5 ...]
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -33,12 +32,24 @@ void* Allocate(std::size_t n) {
     throw std::bad_alloc();
 }
 }  // namespace
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -107,14 +118,17 @@ class SinkFile : public CFile {
 public:
     SinkFile() { bytes.reserve(1u << 20); }
     UINT Read(void*, UINT) override { return 0; }
-    void Write(const void* lpBuf, UINT nCount) override { bytes.append(static_cast<const char*>(lpBuf), nCount); }
+    void Write(const void* lpBuf, UINT nCount) override {
+        bytes.append(static_cast<const char*>(lpBuf), nCount);
+    }
     std::string bytes;
 };
 
 void CountPerRecord(benchmark::State& state, std::size_t allocsBefore) {
     const std::int64_t iterations = state.iterations();
     const std::int64_t records = iterations * static_cast<std::int64_t>(kRecords);
-    state.counters["allocs/rec"] = static_cast<double>(g_allocs.load() - allocsBefore) / static_cast<double>(records);
+    state.counters["allocs/rec"] =
+        static_cast<double>(g_allocs.load() - allocsBefore) / static_cast<double>(records);
     state.SetItemsProcessed(records);
     state.SetBytesProcessed(iterations * static_cast<std::int64_t>(Stream().size()));
 }
@@ -200,13 +214,15 @@ void CeilingText(std::string& out, const std::string& s) {
 }
 
 void CeilingWrite(std::string& out, const CMsg& m) {
-    const char flag[2] = {static_cast<char>(m.m_bClosing & 0xFF), static_cast<char>((m.m_bClosing >> 8) & 0xFF)};
+    const char flag[2] = {static_cast<char>(m.m_bClosing & 0xFF),
+                          static_cast<char>((m.m_bClosing >> 8) & 0xFF)};
     out.append(flag, 2);
     CeilingText(out, m.m_strBody.str());
     const auto n = static_cast<unsigned>(m.m_lines.GetCount());  // the benchmark's lists are short
     const char count[2] = {static_cast<char>(n), static_cast<char>(n >> 8)};
     out.append(count, 2);
-    for (POSITION pos = m.m_lines.GetHeadPosition(); pos != nullptr;) CeilingText(out, m.m_lines.GetNext(pos).str());
+    for (POSITION pos = m.m_lines.GetHeadPosition(); pos != nullptr;)
+        CeilingText(out, m.m_lines.GetNext(pos).str());
 }
 
 // ---- zero-copy: views into the bytes, no texts owned ----
@@ -328,7 +344,9 @@ void BM_Write_Ceiling(benchmark::State& state) {
     if (out != Stream()) state.SkipWithError("ceiling wrote other bytes");
 }
 
-void BM_Write_Memcpy(benchmark::State& state) { BM_Read_Memcpy(state); }
+void BM_Write_Memcpy(benchmark::State& state) {
+    BM_Read_Memcpy(state);
+}
 
 BENCHMARK(BM_Read_CArchive);
 BENCHMARK(BM_Read_Ceiling);
@@ -371,10 +389,11 @@ public:
             const double archive = mean((prefix + "CArchive").c_str());
             const double ceiling = mean((prefix + "Ceiling").c_str());
             if (archive <= 0 || ceiling <= 0) continue;
-            std::printf("%-5s CArchive speed / ceiling speed = %.2f  (%.1f vs %.1f ns per record; allocations "
-                        "per record %.2f vs %.2f)\n",
-                        dir, ceiling / archive, archive / kRecords, ceiling / kRecords,
-                        m_samples.at(prefix + "CArchive").allocs, m_samples.at(prefix + "Ceiling").allocs);
+            std::printf(
+                "%-5s CArchive speed / ceiling speed = %.2f  (%.1f vs %.1f ns per record; allocations "
+                "per record %.2f vs %.2f)\n",
+                dir, ceiling / archive, archive / kRecords, ceiling / kRecords,
+                m_samples.at(prefix + "CArchive").allocs, m_samples.at(prefix + "Ceiling").allocs);
         }
     }
 

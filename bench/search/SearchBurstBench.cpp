@@ -26,13 +26,13 @@ struct Figures {
     int shown{0};
 };
 
-Figures RunOnce(int lines)
-{
+Figures RunOnce(int lines) {
     FakeServer server;
     CPartnerSearchDlg::s_nPortBase = server.port();
     std::string burst;
     for (int i = 0; i < lines; ++i)
-        record::Encode(record::Record{false, "", {"dsp" + cp932::FromUtf8("状況 ") + std::to_string(i)}}, burst);
+        record::Encode(record::Record{false, "", {"dsp" + cp932::FromUtf8("状況 ") + std::to_string(i)}},
+                       burst);
     record::Encode(record::Record{false, "", {"cmdrelay"}}, burst);
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!peer.ReadRaw(11)) return s.Fail("no greeting");
@@ -45,12 +45,15 @@ Figures RunOnce(int lines)
     dialog.m_strHandleName = "bench";
     std::vector<Clock::time_point> appended;
     appended.reserve(static_cast<std::size_t>(lines) + 2);
-    RunModal(dialog, [&] {
-        auto* log = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(IDC_SYS_LOG)->GetWidget());
-        QObject::connect(log->document(), &QTextDocument::contentsChanged, log,
-                         [&appended] { appended.push_back(Clock::now()); });
-        qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)->GetWidget())->click();
-    }, 600000);
+    RunModal(
+        dialog,
+        [&] {
+            auto* log = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(IDC_SYS_LOG)->GetWidget());
+            QObject::connect(log->document(), &QTextDocument::contentsChanged, log,
+                             [&appended] { appended.push_back(Clock::now()); });
+            qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)->GetWidget())->click();
+        },
+        600000);
     server.Join();
     for (const std::string& f : server.failures()) std::fprintf(stderr, "server: %s\n", f.c_str());
 
@@ -68,8 +71,7 @@ Figures RunOnce(int lines)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;

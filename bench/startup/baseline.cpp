@@ -1,9 +1,5 @@
 // The baseline for the start-up measurement: a minimal Qt Widgets program with a main window of
 // the same shape (menu, tool bar, status bar, a log above an input line), shown at once.
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -14,18 +10,22 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
 // The same report as the program's, so both are timed the same way.
 class ShownReporter : public QObject {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "mirelo-shown %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fprintf(stderr, "mirelo-shown %lld\n",
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
             std::fflush(stderr);
             qApp->removeEventFilter(this);
         }
@@ -35,8 +35,7 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ShownReporter reporter;
     if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) app.installEventFilter(&reporter);

@@ -3,6 +3,14 @@
 // way for every program) and the peak resident set (VmHWM) once the program has settled.
 //   startup_bench RUNS SETTLE_MS NAME COMMAND [NAME COMMAND ...]   (COMMAND split on blanks)
 // Programs that print "mirelo-shown <ns>" on stderr also get their own exposure time reported.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -15,28 +23,18 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 extern char** environ;
 
 namespace {
 
-long long NowNs()
-{
+long long NowNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 // A field of /proc/<pid>/status in KiB, -1 if absent.
-long StatusKiB(pid_t pid, const std::string& field)
-{
+long StatusKiB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
@@ -47,8 +45,8 @@ long StatusKiB(pid_t pid, const std::string& field)
 struct Sample {
     double mappedMs{-1};
     double exposedMs{-1};  // the program's own report, if any
-    double peakMiB{-1};  // VmHWM: everything resident, shared libraries and fonts included
-    double anonMiB{-1};  // RssAnon: the process's own memory
+    double peakMiB{-1};    // VmHWM: everything resident, shared libraries and fonts included
+    double anonMiB{-1};    // RssAnon: the process's own memory
 };
 
 struct Program {
@@ -58,8 +56,7 @@ struct Program {
 };
 
 // One run: exec, wait for the first mapped top-level window, settle, read the peak, kill.
-Sample RunOnce(Display* display, const Program& program, int settleMs)
-{
+Sample RunOnce(Display* display, const Program& program, int settleMs) {
     Sample sample;
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
@@ -98,8 +95,8 @@ Sample RunOnce(Display* display, const Program& program, int settleMs)
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect
-                && sample.mappedMs < 0) {
+            if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect &&
+                sample.mappedMs < 0) {
                 sample.mappedMs = static_cast<double>(NowNs() - start) / 1e6;
                 settleUntil = NowNs() + static_cast<long long>(settleMs) * 1'000'000LL;
             }
@@ -131,8 +128,7 @@ Sample RunOnce(Display* display, const Program& program, int settleMs)
     return sample;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }), values.end());
     if (values.empty()) return -1;
     std::sort(values.begin(), values.end());
@@ -142,8 +138,7 @@ double Median(std::vector<double> values)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 5 || (argc - 3) % 2 != 0) {
         std::fprintf(stderr, "usage: %s RUNS SETTLE_MS NAME COMMAND [NAME COMMAND ...]\n", argv[0]);
         return 2;
@@ -193,11 +188,12 @@ int main(int argc, char** argv)
                         times.back(), fastest, e, peaks.back(), a);
         }
     }
-    std::printf("(medians, and the fastest run; mapped = first top-level window mapped, seen on the root window)\n");
+    std::printf(
+        "(medians, and the fastest run; mapped = first top-level window mapped, seen on the root window)\n");
     for (std::size_t i = 1; i < programs.size(); ++i)
         if (times[0] > 0 && times[i] > 0 && peaks[0] > 0 && peaks[i] > 0)
-            std::printf("%s / %s: time %.2fx, peak RSS %.2fx\n", programs[0].name.c_str(), programs[i].name.c_str(),
-                        times[0] / times[i], peaks[0] / peaks[i]);
+            std::printf("%s / %s: time %.2fx, peak RSS %.2fx\n", programs[0].name.c_str(),
+                        programs[i].name.c_str(), times[0] / times[i], peaks[0] / peaks[i]);
     XCloseDisplay(display);
     return 0;
 }

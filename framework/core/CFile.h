@@ -22,9 +22,15 @@ public:
     void Write(const void* lpBuf, UINT nCount) override;
 
     const std::string& bytes() const { return m_bytes; }
-    void reset(std::string bytes) { m_bytes = std::move(bytes); m_readPos = 0; }
+    void reset(std::string bytes) {
+        m_bytes = std::move(bytes);
+        m_readPos = 0;
+    }
     void rewind() { m_readPos = 0; }
-    void clear() { m_bytes.clear(); m_readPos = 0; }
+    void clear() {
+        m_bytes.clear();
+        m_readPos = 0;
+    }
 
 private:
     std::string m_bytes;

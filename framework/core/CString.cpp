@@ -6,7 +6,9 @@
 #include "framework/core/StringTable.h"
 
 namespace {
-std::size_t ToSize(int n) { return static_cast<std::size_t>(std::max(n, 0)); }
+std::size_t ToSize(int n) {
+    return static_cast<std::size_t>(std::max(n, 0));
+}
 }  // namespace
 
 CString::CString(const char* psz) : m_data(psz ? psz : "") {}
@@ -18,7 +20,9 @@ CString::CString(const char* p, int nLength) {
 CString::CString(char ch, int nRepeat) : m_data(ToSize(nRepeat), ch) {}
 
 // Out-of-range counts and starts are clamped to the string, as the framework's CString does.
-CString CString::Left(int nCount) const { return CString(m_data.substr(0, ToSize(nCount))); }
+CString CString::Left(int nCount) const {
+    return CString(m_data.substr(0, ToSize(nCount)));
+}
 
 CString CString::Mid(int nFirst) const {
     const std::size_t first = std::min(ToSize(nFirst), m_data.size());
@@ -67,9 +71,13 @@ CString& CString::operator+=(char ch) {
     return *this;
 }
 
-BOOL CString::LoadString(UINT nID) { return AfxLoadString(nID, *this); }
+BOOL CString::LoadString(UINT nID) {
+    return AfxLoadString(nID, *this);
+}
 
-CString operator+(const CString& a, const CString& b) { return CString(a.m_data + b.m_data); }
+CString operator+(const CString& a, const CString& b) {
+    return CString(a.m_data + b.m_data);
+}
 
 CString operator+(const CString& a, const char* b) {
     CString r(a);

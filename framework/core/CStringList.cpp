@@ -6,9 +6,12 @@
 // Positions are invalidated by AddHead and RemoveHead, as indices are.
 namespace {
 POSITION ToPosition(std::size_t index) {
-    return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1));  // NOLINT(performance-no-int-to-ptr)
+    return reinterpret_cast<POSITION>(
+        static_cast<std::uintptr_t>(index + 1));  // NOLINT(performance-no-int-to-ptr)
 }
-std::size_t ToIndex(POSITION pos) { return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(pos)) - 1; }
+std::size_t ToIndex(POSITION pos) {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(pos)) - 1;
+}
 }  // namespace
 
 CStringList::CStringList(int /*nBlockSize*/) {}
@@ -43,7 +46,9 @@ CString CStringList::RemoveTail() {
     return s;
 }
 
-POSITION CStringList::GetHeadPosition() const { return m_items.empty() ? nullptr : ToPosition(0); }
+POSITION CStringList::GetHeadPosition() const {
+    return m_items.empty() ? nullptr : ToPosition(0);
+}
 
 CString& CStringList::GetNext(POSITION& pos) {
     const std::size_t i = ToIndex(pos);
@@ -57,4 +62,6 @@ const CString& CStringList::GetNext(POSITION& pos) const {
     return m_items.at(i);
 }
 
-CString& CStringList::GetAt(POSITION pos) { return m_items.at(ToIndex(pos)); }
+CString& CStringList::GetAt(POSITION pos) {
+    return m_items.at(ToIndex(pos));
+}

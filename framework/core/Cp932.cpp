@@ -45,7 +45,9 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-constexpr bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+constexpr bool IsTrailByte(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 // Runs `conv` over `in` into a buffer of outBound bytes per input byte. At each place iconv cannot
 // convert, bad(in, at, repl) sets the replacement and returns how many bytes to skip (>= 1).
@@ -156,23 +158,25 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string ToUtf8(std::string_view bytes) {
     if (IsAscii(bytes)) return std::string(bytes);
     // Output per input byte: at most 3 (a single-byte katakana becomes 3 bytes of UTF-8).
-    return Convert(Decoder(), bytes, 3, [](std::string_view in, std::size_t at, std::string& repl) -> std::size_t {
-        repl = "\xEF\xBF\xBD";
-        const auto b = static_cast<unsigned char>(in[at]);
-        if (!IsLeadByte(b) || at + 1 >= in.size()) return 1;
-        const auto t = static_cast<unsigned char>(in[at + 1]);
-        return (IsTrailByte(t) && t >= 0x80) ? 2 : 1;
-    });
+    return Convert(Decoder(), bytes, 3,
+                   [](std::string_view in, std::size_t at, std::string& repl) -> std::size_t {
+                       repl = "\xEF\xBF\xBD";
+                       const auto b = static_cast<unsigned char>(in[at]);
+                       if (!IsLeadByte(b) || at + 1 >= in.size()) return 1;
+                       const auto t = static_cast<unsigned char>(in[at + 1]);
+                       return (IsTrailByte(t) && t >= 0x80) ? 2 : 1;
+                   });
 }
 
 std::string FromUtf8(std::string_view utf8) {
     if (IsAscii(utf8)) return std::string(utf8);
     // Output per input byte: at most 1 (every UTF-8 sequence gives no more bytes than it has).
-    return Convert(Encoder(), utf8, 1, [](std::string_view in, std::size_t at, std::string& repl) -> std::size_t {
-        repl = "?";
-        const int n = Utf8Sequence(in, at);
-        return static_cast<std::size_t>(n > 0 ? n : -n);
-    });
+    return Convert(Encoder(), utf8, 1,
+                   [](std::string_view in, std::size_t at, std::string& repl) -> std::size_t {
+                       repl = "?";
+                       const int n = Utf8Sequence(in, at);
+                       return static_cast<std::size_t>(n > 0 ? n : -n);
+                   });
 }
 
 std::string FromUtf16(std::u16string_view units) {
@@ -182,12 +186,15 @@ std::string FromUtf16(std::u16string_view units) {
     std::string utf8;
     for (std::size_t start = 0; start < units.size();) {
         std::size_t end = std::min(units.size(), start + kSlice);
-        if (end < units.size() && units[end - 1] >= 0xD800 && units[end - 1] <= 0xDBFF) ++end;  // keep a pair whole
+        if (end < units.size() && units[end - 1] >= 0xD800 && units[end - 1] <= 0xDBFF)
+            ++end;  // keep a pair whole
         utf8.clear();
         for (std::size_t i = start; i < end; ++i) {
             const char16_t u = units[i];
-            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                AppendUtf8(utf8, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end && units[i + 1] >= 0xDC00 &&
+                units[i + 1] <= 0xDFFF) {
+                AppendUtf8(utf8,
+                           0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
                 ++i;
             } else if (u >= 0xD800 && u <= 0xDFFF) {
                 utf8 += '?';  // lone surrogate
@@ -227,7 +234,8 @@ std::u16string ToUtf16(std::string_view bytes) {
 std::size_t PrefixWithoutSplit(std::string_view bytes, std::size_t maxBytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t n = (IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()) ? 2 : 1;
+        const std::size_t n =
+            (IsLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()) ? 2 : 1;
         if (i + n > maxBytes) break;
         i += n;
     }

@@ -14,7 +14,9 @@ std::string FromUtf16(std::u16string_view units);
 std::u16string ToUtf16(std::string_view bytes);
 
 // True when byte b starts a double-byte character.
-constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 // Length of the longest prefix of at most maxBytes that does not split a double-byte character.
 std::size_t PrefixWithoutSplit(std::string_view bytes, std::size_t maxBytes);
 

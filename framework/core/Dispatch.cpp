@@ -32,7 +32,9 @@ void Report(const CException* pException, const char* what) {
 }
 }  // namespace
 
-void AfxSetExceptionHandler(AfxExceptionHandler handler) { g_handler.store(handler); }
+void AfxSetExceptionHandler(AfxExceptionHandler handler) {
+    g_handler.store(handler);
+}
 
 void AfxGuardedDispatch(const std::function<void()>& call) {
     try {

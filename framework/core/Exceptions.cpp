@@ -20,28 +20,46 @@ constexpr UINT kArchiveMessageBase = 61872;  // archive exception causes 0..7
 // strerror would be English).
 const char* ErrnoWords(LONG err) {
     switch (err) {
-        case ECONNRESET: return "接続がﾘｾｯﾄされました";
-        case ECONNREFUSED: return "接続が拒否されました";
-        case ECONNABORTED: return "接続が中断されました";
-        case EPIPE: return "接続が切れています";
-        case ENOTCONN: return "接続されていません";
-        case ETIMEDOUT: return "接続がﾀｲﾑｱｳﾄしました";
-        case ENETUNREACH: return "ﾈｯﾄﾜｰｸに到達できません";
-        case EHOSTUNREACH: return "ﾎｽﾄに到達できません";
-        case ENETDOWN: return "ﾈｯﾄﾜｰｸがﾀﾞｳﾝしています";
-        case EADDRINUSE: return "ｱﾄﾞﾚｽは使用中です";
-        case EADDRNOTAVAIL: return "ｱﾄﾞﾚｽを割り当てられません";
+        case ECONNRESET:
+            return "接続がﾘｾｯﾄされました";
+        case ECONNREFUSED:
+            return "接続が拒否されました";
+        case ECONNABORTED:
+            return "接続が中断されました";
+        case EPIPE:
+            return "接続が切れています";
+        case ENOTCONN:
+            return "接続されていません";
+        case ETIMEDOUT:
+            return "接続がﾀｲﾑｱｳﾄしました";
+        case ENETUNREACH:
+            return "ﾈｯﾄﾜｰｸに到達できません";
+        case EHOSTUNREACH:
+            return "ﾎｽﾄに到達できません";
+        case ENETDOWN:
+            return "ﾈｯﾄﾜｰｸがﾀﾞｳﾝしています";
+        case EADDRINUSE:
+            return "ｱﾄﾞﾚｽは使用中です";
+        case EADDRNOTAVAIL:
+            return "ｱﾄﾞﾚｽを割り当てられません";
         case EBADF:
-        case ENOTSOCK: return "ｿｹｯﾄが無効です";
-        case EINVAL: return "引数が無効です";
+        case ENOTSOCK:
+            return "ｿｹｯﾄが無効です";
+        case EINVAL:
+            return "引数が無効です";
         case ENOMEM:
-        case ENOBUFS: return "ﾒﾓﾘが不足しています";
+        case ENOBUFS:
+            return "ﾒﾓﾘが不足しています";
         case EMFILE:
-        case ENFILE: return "開いているﾌｧｲﾙが多すぎます";
+        case ENFILE:
+            return "開いているﾌｧｲﾙが多すぎます";
         case EACCES:
-        case EPERM: return "ｱｸｾｽが拒否されました";
-        case ENOENT: return "ﾌｧｲﾙが見つかりません";
-        default: return nullptr;
+        case EPERM:
+            return "ｱｸｾｽが拒否されました";
+        case ENOENT:
+            return "ﾌｧｲﾙが見つかりません";
+        default:
+            return nullptr;
     }
 }
 
@@ -54,7 +72,9 @@ BOOL FormatCause(UINT base, int cause, int lastCause, const CString& fileName, C
 }
 }  // namespace
 
-BOOL CException::GetErrorMessage(CString& /*rMessage*/) const { return FALSE; }
+BOOL CException::GetErrorMessage(CString& /*rMessage*/) const {
+    return FALSE;
+}
 
 // The cause's framework text, then the errno in words (or its number) in brackets. Without a file
 // name the stream is a socket's, and the text names it so.
@@ -73,8 +93,14 @@ BOOL CArchiveException::GetErrorMessage(CString& rMessage) const {
     return FormatCause(kArchiveMessageBase, m_cause, badSchema, m_strFileName, rMessage);
 }
 
-void AfxThrowUserException() { throw CUserException(); }
+void AfxThrowUserException() {
+    throw CUserException();
+}
 
-void AfxThrowFileException(int cause, LONG lOsError) { throw CFileException(cause, lOsError); }
+void AfxThrowFileException(int cause, LONG lOsError) {
+    throw CFileException(cause, lOsError);
+}
 
-void AfxThrowArchiveException(int cause) { throw CArchiveException(cause); }
+void AfxThrowArchiveException(int cause) {
+    throw CArchiveException(cause);
+}

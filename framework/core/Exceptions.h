@@ -30,8 +30,16 @@ public:
 class CArchiveException : public CException {
     DECLARE_DYNAMIC(CArchiveException)
 public:
-    enum { none = 0, genericException = 1, readOnly = 2, endOfFile = 3, writeOnly = 4, badIndex = 5,
-           badClass = 6, badSchema = 7 };
+    enum {
+        none = 0,
+        genericException = 1,
+        readOnly = 2,
+        endOfFile = 3,
+        writeOnly = 4,
+        badIndex = 5,
+        badClass = 6,
+        badSchema = 7
+    };
     explicit CArchiveException(int cause = none, CString fileName = CString())
         : m_cause(cause), m_strFileName(std::move(fileName)) {}
     // endOfFile: string 61875 with %1 = the file name (empty for a socket stream).

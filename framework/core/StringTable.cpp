@@ -18,8 +18,10 @@ const std::vector<Entry>& Table() {
         const res::StringEntry* entries = res::StringTable(&count);
         std::vector<Entry> t;
         t.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) t.emplace_back(entries[i].id, cp932::FromUtf8(entries[i].utf8));
-        std::stable_sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < count; ++i)
+            t.emplace_back(entries[i].id, cp932::FromUtf8(entries[i].utf8));
+        std::stable_sort(t.begin(), t.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
         return t;
     }();
     return table;
@@ -28,7 +30,8 @@ const std::vector<Entry>& Table() {
 
 BOOL AfxLoadString(UINT nID, CString& rString) {
     const auto& t = Table();
-    const auto it = std::lower_bound(t.begin(), t.end(), nID, [](const Entry& e, UINT id) { return e.first < id; });
+    const auto it =
+        std::lower_bound(t.begin(), t.end(), nID, [](const Entry& e, UINT id) { return e.first < id; });
     if (it == t.end() || it->first != nID) {
         rString.Empty();
         return FALSE;

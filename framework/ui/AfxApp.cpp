@@ -4,8 +4,7 @@
 #include "framework/ui/AfxRes.h"
 
 namespace {
-CString& AppName()
-{
+CString& AppName() {
     static CString name = [] {
         CString title;
         if (!title.LoadString(AFX_IDS_APP_TITLE)) title = "mirelo";
@@ -15,10 +14,11 @@ CString& AppName()
 }
 }  // namespace
 
-const char* AfxGetAppName() { return AppName().GetString(); }
+const char* AfxGetAppName() {
+    return AppName().GetString();
+}
 
-void AfxSetAppName(const char* lpszName)
-{
+void AfxSetAppName(const char* lpszName) {
     if (lpszName != nullptr) {
         AppName() = lpszName;
     } else if (!AppName().LoadString(AFX_IDS_APP_TITLE)) {

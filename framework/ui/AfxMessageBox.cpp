@@ -13,8 +13,7 @@
 
 namespace {
 
-MessageBoxPresenter& Presenter()
-{
+MessageBoxPresenter& Presenter() {
     static MessageBoxPresenter presenter;
     return presenter;
 }
@@ -25,45 +24,55 @@ struct Button {
     QMessageBox::ButtonRole role;
 };
 
-std::vector<Button> ButtonsOf(UINT type)
-{
+std::vector<Button> ButtonsOf(UINT type) {
     const Button ok{IDOK, "OK", QMessageBox::AcceptRole};
     const Button cancel{IDCANCEL, "キャンセル", QMessageBox::RejectRole};
     const Button yes{IDYES, "はい(&Y)", QMessageBox::YesRole};
     const Button no{IDNO, "いいえ(&N)", QMessageBox::NoRole};
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {ok, cancel};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, "中止(&A)", QMessageBox::RejectRole},
-                {IDRETRY, "再試行(&R)", QMessageBox::AcceptRole},
-                {IDIGNORE, "無視(&I)", QMessageBox::AcceptRole}};
-    case MB_YESNOCANCEL: return {yes, no, cancel};
-    case MB_YESNO: return {yes, no};
-    case MB_RETRYCANCEL: return {{IDRETRY, "再試行(&R)", QMessageBox::AcceptRole}, cancel};
-    default: return {ok};
+        case MB_OKCANCEL:
+            return {ok, cancel};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, "中止(&A)", QMessageBox::RejectRole},
+                    {IDRETRY, "再試行(&R)", QMessageBox::AcceptRole},
+                    {IDIGNORE, "無視(&I)", QMessageBox::AcceptRole}};
+        case MB_YESNOCANCEL:
+            return {yes, no, cancel};
+        case MB_YESNO:
+            return {yes, no};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, "再試行(&R)", QMessageBox::AcceptRole}, cancel};
+        default:
+            return {ok};
     }
 }
 
 // Esc answers a box only where the box has a way out: an OK-only box (OK) or a Cancel button.
-int EscapeResult(UINT type)
-{
+int EscapeResult(UINT type) {
     switch (type & MB_TYPEMASK) {
-    case MB_OK: return IDOK;
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL: return IDCANCEL;
-    default: return 0;
+        case MB_OK:
+            return IDOK;
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL:
+            return IDCANCEL;
+        default:
+            return 0;
     }
 }
 
-QMessageBox::Icon IconOf(UINT type)
-{
+QMessageBox::Icon IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
-    case MB_ICONSTOP: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+        case MB_ICONSTOP:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -72,8 +81,7 @@ QMessageBox::Icon IconOf(UINT type)
 class NoEscapeFilter : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close) {
             event->ignore();
             return true;
@@ -84,8 +92,7 @@ public:
     }
 };
 
-int ShowRealBox(const MessageBoxRequest& request)
-{
+int ShowRealBox(const MessageBoxRequest& request) {
     // Without a widget application there is nobody to ask: answer as Esc would, else the first button.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         const int escape = EscapeResult(request.type);
@@ -127,24 +134,27 @@ int ShowRealBox(const MessageBoxRequest& request)
 
 }  // namespace
 
-UINT AfxMessageBoxEffectiveType(UINT nType)
-{
+UINT AfxMessageBoxEffectiveType(UINT nType) {
     if ((nType & MB_ICONMASK) == 0) {
         switch (nType & MB_TYPEMASK) {
-        case MB_OK:
-        case MB_OKCANCEL:
-        case MB_YESNO:
-        case MB_YESNOCANCEL: nType |= MB_ICONEXCLAMATION; break;
-        default: break;
+            case MB_OK:
+            case MB_OKCANCEL:
+            case MB_YESNO:
+            case MB_YESNOCANCEL:
+                nType |= MB_ICONEXCLAMATION;
+                break;
+            default:
+                break;
         }
     }
     return nType;
 }
 
-void AfxSetMessageBoxPresenter(MessageBoxPresenter presenter) { Presenter() = std::move(presenter); }
+void AfxSetMessageBoxPresenter(MessageBoxPresenter presenter) {
+    Presenter() = std::move(presenter);
+}
 
-int AfxMessageBox(const char* lpszText, UINT nType, UINT /*nIDHelp*/)
-{
+int AfxMessageBox(const char* lpszText, UINT nType, UINT /*nIDHelp*/) {
     MessageBoxRequest request;
     request.caption = AfxGetAppName();
     request.text = lpszText != nullptr ? lpszText : "";
@@ -154,8 +164,7 @@ int AfxMessageBox(const char* lpszText, UINT nType, UINT /*nIDHelp*/)
     return ShowRealBox(request);
 }
 
-int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
-{
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
     CString text;
     AfxLoadString(nIDPrompt, text);
     return AfxMessageBox(text.GetString(), nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);

@@ -12,8 +12,8 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast
 
 struct MessageBoxRequest {
     CString caption;
-    CString text;   // code page 932 bytes, as given
-    UINT type{0};   // after the icon rule
+    CString text;  // code page 932 bytes, as given
+    UINT type{0};  // after the icon rule
 };
 
 // Tests replace what shows a box; the replacement decides the answer (and should run the event

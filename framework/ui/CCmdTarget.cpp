@@ -3,4 +3,6 @@
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 // The end of every route: nobody handled the command, and its items keep their state.
-BOOL CCmdTarget::OnCmdMsg(UINT /*nID*/, CCmdUI* /*pCmdUI*/) { return FALSE; }
+BOOL CCmdTarget::OnCmdMsg(UINT /*nID*/, CCmdUI* /*pCmdUI*/) {
+    return FALSE;
+}

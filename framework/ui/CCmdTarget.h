@@ -6,7 +6,10 @@ class CCmdUI {
 public:
     explicit CCmdUI(UINT nID) : m_nID(nID) {}
     virtual ~CCmdUI() = default;
-    virtual void Enable(BOOL bOn = TRUE) { m_bEnabled = bOn; m_bEnableChanged = TRUE; }
+    virtual void Enable(BOOL bOn = TRUE) {
+        m_bEnabled = bOn;
+        m_bEnableChanged = TRUE;
+    }
     virtual void SetCheck(int nCheck = 1) { m_nCheck = nCheck; }
 
     UINT m_nID;

@@ -43,7 +43,8 @@ class CToolBar : public CControlBar {
 public:
     CToolBar();
     ~CToolBar() override;
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                UINT nID = AFX_IDW_TOOLBAR);
     // Buttons and images of toolbar resource nIDResource.
     BOOL LoadToolBar(UINT nIDResource);
     // CBRS_TOOLTIPS: tool tips on the buttons; CBRS_FLYBY: a button's prompt in the message pane

@@ -5,15 +5,13 @@
 
 class CDC {
 public:
-    COLORREF SetTextColor(COLORREF crColor)
-    {
+    COLORREF SetTextColor(COLORREF crColor) {
         const COLORREF old = m_crText;
         m_crText = crColor;
         m_bTextSet = TRUE;
         return old;
     }
-    COLORREF SetBkColor(COLORREF crColor)
-    {
+    COLORREF SetBkColor(COLORREF crColor) {
         const COLORREF old = m_crBk;
         m_crBk = crColor;
         m_bBkSet = TRUE;

@@ -15,23 +15,20 @@
 #include "framework/ui/WidgetText.h"
 #include "framework/ui/WndBinding.h"
 
-QWidget* CDataExchange::PrepareCtrl(int nIDC)
-{
+QWidget* CDataExchange::PrepareCtrl(int nIDC) {
     QWidget* root = m_pDlgWnd != nullptr ? m_pDlgWnd->GetWidget() : nullptr;
     m_lastControl = root != nullptr ? controlid::Find(root, nIDC) : nullptr;
     m_lastIsEdit = false;
     return m_lastControl;
 }
 
-QWidget* CDataExchange::PrepareEditCtrl(int nIDC)
-{
+QWidget* CDataExchange::PrepareEditCtrl(int nIDC) {
     QWidget* control = PrepareCtrl(nIDC);
     m_lastIsEdit = true;
     return control;
 }
 
-void CDataExchange::Fail()
-{
+void CDataExchange::Fail() {
     if (m_lastControl != nullptr) {
         m_lastControl->setFocus(Qt::OtherFocusReason);
         if (m_lastIsEdit) {
@@ -42,24 +39,24 @@ void CDataExchange::Fail()
     AfxThrowUserException();
 }
 
-void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
-{
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     QWidget* control = pDX->PrepareCtrl(nIDC);
-    if (control != nullptr && rControl.GetWidget() != control) AfxBindWindow(rControl, control, pDX->m_pDlgWnd);
+    if (control != nullptr && rControl.GetWidget() != control)
+        AfxBindWindow(rControl, control, pDX->m_pDlgWnd);
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
-{
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
     QWidget* control = pDX->PrepareEditCtrl(nIDC);
     if (control == nullptr) return;
-    if (pDX->m_bSaveAndValidate) widgettext::GetInto(control, value);
-    else widgettext::Set(control, value);
+    if (pDX->m_bSaveAndValidate)
+        widgettext::GetInto(control, value);
+    else
+        widgettext::Set(control, value);
 }
 
 namespace {
 // Blanks around the number are allowed, nothing else; the value must fit the type.
-bool ParseInt(const std::string& text, int& out)
-{
+bool ParseInt(const std::string& text, int& out) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
@@ -73,8 +70,7 @@ bool ParseInt(const std::string& text, int& out)
 }
 }  // namespace
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
-{
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
     QWidget* control = pDX->PrepareEditCtrl(nIDC);
     if (control == nullptr) return;
     if (!pDX->m_bSaveAndValidate) {
@@ -89,8 +85,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
     value = parsed;
 }
 
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
-{
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
     CString message;
     AfxFormatString2(message, AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal).c_str(),
@@ -99,8 +94,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
     pDX->Fail();
 }
 
-void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
-{
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     if (!pDX->m_bSaveAndValidate) {
         // The control of the exchange just before is the one to limit.
         if (QWidget* control = pDX->LastControl()) editlimit::Set(control, nChars);

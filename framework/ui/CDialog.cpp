@@ -16,13 +16,11 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
-CDialog::~CDialog()
-{
+CDialog::~CDialog() {
     if (m_pWidget != nullptr) DestroyModalWindow();
 }
 
-int CDialog::DoModal()
-{
+int CDialog::DoModal() {
     const res::DialogTemplate* tpl = res::FindDialogTemplate(m_nIDTemplate);
     if (tpl == nullptr || m_pWidget != nullptr) return -1;
 
@@ -53,8 +51,7 @@ int CDialog::DoModal()
     return result;
 }
 
-void CDialog::DestroyModalWindow()
-{
+void CDialog::DestroyModalWindow() {
     AfxGuardedDispatch([this] { OnDestroy(); });
     QWidget* window = m_pWidget;
     Detach();
@@ -62,21 +59,18 @@ void CDialog::DestroyModalWindow()
     delete window;
 }
 
-BOOL CDialog::OnInitDialog()
-{
+BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
     return TRUE;
 }
 
-void CDialog::EndDialog(int nResult)
-{
+void CDialog::EndDialog(int nResult) {
     m_nModalResult = nResult;
     m_bEnded = true;
     if (auto* window = dynamic_cast<DialogWindow*>(m_pWidget)) window->Finish(nResult);
 }
 
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
-{
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
     try {
         DoDataExchange(&dx);
@@ -88,16 +82,16 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 
 void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
 
-void CDialog::OnOK()
-{
+void CDialog::OnOK() {
     if (!UpdateData(TRUE)) return;
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
-BOOL CDialog::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
-{
+BOOL CDialog::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     if (pCmdUI == nullptr) {
         if (nID == static_cast<UINT>(IDOK)) {
             OnOK();

@@ -12,14 +12,14 @@ IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
 CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
                            const CRuntimeClass* pViewClass)
-    : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass)
-{
-}
+    : m_nIDResource(nIDResource),
+      m_pDocClass(pDocClass),
+      m_pFrameClass(pFrameClass),
+      m_pViewClass(pViewClass) {}
 
 CDocTemplate::~CDocTemplate() = default;
 
-BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const
-{
+BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
     rString.Empty();
     CString all;
     if (!AfxLoadString(m_nIDResource, all)) return FALSE;
@@ -34,8 +34,7 @@ BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const
     return TRUE;
 }
 
-void CDocTemplate::SetDefaultTitle(CDocument* pDocument)
-{
+void CDocTemplate::SetDefaultTitle(CDocument* pDocument) {
     CString title;
     if (!GetDocString(title, docName) || title.IsEmpty()) {
         if (!AfxLoadString(AFX_IDS_UNTITLED, title)) title = "Untitled";
@@ -43,8 +42,7 @@ void CDocTemplate::SetDefaultTitle(CDocument* pDocument)
     pDocument->SetTitle(title);
 }
 
-CDocument* CDocTemplate::CreateNewDocument()
-{
+CDocument* CDocTemplate::CreateNewDocument() {
     if (m_pDocClass == nullptr || !m_pDocClass->IsDerivedFrom(RUNTIME_CLASS(CDocument))) return nullptr;
     CObject* object = m_pDocClass->CreateObject();
     if (object == nullptr) return nullptr;
@@ -53,10 +51,11 @@ CDocument* CDocTemplate::CreateNewDocument()
     return doc;
 }
 
-void CDocTemplate::AttachDocument(CDocument* pDoc) { pDoc->m_pDocTemplate = this; }
+void CDocTemplate::AttachDocument(CDocument* pDoc) {
+    pDoc->m_pDocTemplate = this;
+}
 
-CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc)
-{
+CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc) {
     if (m_pFrameClass == nullptr || !m_pFrameClass->IsDerivedFrom(RUNTIME_CLASS(CFrameWnd))) return nullptr;
     std::unique_ptr<CObject> object(m_pFrameClass->CreateObject());
     if (object == nullptr) return nullptr;
@@ -66,26 +65,23 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc)
     context.m_pNewViewClass = m_pViewClass;
     context.m_pNewDocTemplate = this;
     context.m_pCurrentFrame = frame;
-    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) return nullptr;
+    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
+        return nullptr;
     object.release();
     return frame;
 }
 
 CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
                                        const CRuntimeClass* pFrameClass, const CRuntimeClass* pViewClass)
-    : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass)
-{
-}
+    : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
 
-CSingleDocTemplate::~CSingleDocTemplate()
-{
+CSingleDocTemplate::~CSingleDocTemplate() {
     // Normally the document was closed already; otherwise close it the way the window's close does.
     if (m_pOnlyDoc != nullptr) AbandonFirstDocument();
     m_pFrame.reset();
 }
 
-CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible)
-{
+CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible) {
     const bool created = m_pOnlyDoc == nullptr;
     if (created) {
         m_pOnlyDoc.reset(CreateNewDocument());
@@ -124,8 +120,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
     return doc;
 }
 
-void CSingleDocTemplate::AbandonFirstDocument()
-{
+void CSingleDocTemplate::AbandonFirstDocument() {
     if (m_pFrame != nullptr && m_pFrame->IsCreated()) m_pFrame->DestroyWindow();
     if (m_pOnlyDoc != nullptr) {
         m_pOnlyDoc->DeleteContents();
@@ -134,15 +129,15 @@ void CSingleDocTemplate::AbandonFirstDocument()
     m_pFrame.reset();
 }
 
-BOOL CSingleDocTemplate::SaveAllModified() { return m_pOnlyDoc == nullptr || m_pOnlyDoc->SaveModified(); }
+BOOL CSingleDocTemplate::SaveAllModified() {
+    return m_pOnlyDoc == nullptr || m_pOnlyDoc->SaveModified();
+}
 
-void CSingleDocTemplate::CloseAllDocuments(BOOL /*bEndSession*/)
-{
+void CSingleDocTemplate::CloseAllDocuments(BOOL /*bEndSession*/) {
     if (m_pOnlyDoc != nullptr) m_pOnlyDoc->OnCloseDocument();
 }
 
-void CSingleDocTemplate::RemoveDocument(CDocument* pDocument)
-{
+void CSingleDocTemplate::RemoveDocument(CDocument* pDocument) {
     if (pDocument != m_pOnlyDoc.get() || pDocument == nullptr) return;
     // The frame's own handler may still be on the stack: its object goes once control is back
     // in the event loop. The document goes now; its caller touches it no more.

@@ -1,10 +1,11 @@
 #include "framework/ui/CDocument.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
@@ -26,16 +27,14 @@ public:
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
 
-    UINT Read(void* lpBuf, UINT nCount) override
-    {
+    UINT Read(void* lpBuf, UINT nCount) override {
         for (;;) {
             const ssize_t n = ::read(m_fd, lpBuf, nCount);
             if (n >= 0) return static_cast<UINT>(n);
             if (errno != EINTR) AfxThrowFileException(CFileException::generic, errno);
         }
     }
-    void Write(const void* /*lpBuf*/, UINT /*nCount*/) override
-    {
+    void Write(const void* /*lpBuf*/, UINT /*nCount*/) override {
         AfxThrowFileException(CFileException::generic, EBADF);
     }
 
@@ -44,32 +43,30 @@ private:
 };
 
 // Positions of the view list: index + 1, so that the first view is not null.
-POSITION ToPosition(std::size_t index)
-{
+POSITION ToPosition(std::size_t index) {
     return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1));
 }
-std::size_t FromPosition(POSITION pos) { return reinterpret_cast<std::uintptr_t>(pos) - 1; }
+std::size_t FromPosition(POSITION pos) {
+    return reinterpret_cast<std::uintptr_t>(pos) - 1;
+}
 
 }  // namespace
 
 CDocument::CDocument() = default;
 
-CDocument::~CDocument()
-{
+CDocument::~CDocument() {
     // A view outliving its document must not reach back into it.
     for (CView* view : m_views) view->m_pDocument = nullptr;
 }
 
-BOOL CDocument::OnNewDocument()
-{
+BOOL CDocument::OnNewDocument() {
     DeleteContents();
     m_strPathName.Empty();
     SetModifiedFlag(FALSE);
     return TRUE;
 }
 
-BOOL CDocument::OnOpenDocument(const char* lpszPathName)
-{
+BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
     const int fd = ::open(lpszPathName, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC, MB_OK);
@@ -93,12 +90,15 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName)
 
 void CDocument::DeleteContents() {}
 
-BOOL CDocument::SaveModified() { return TRUE; }
+BOOL CDocument::SaveModified() {
+    return TRUE;
+}
 
-BOOL CDocument::CanCloseFrame(CFrameWnd* /*pFrame*/) { return SaveModified(); }
+BOOL CDocument::CanCloseFrame(CFrameWnd* /*pFrame*/) {
+    return SaveModified();
+}
 
-void CDocument::OnCloseDocument()
-{
+void CDocument::OnCloseDocument() {
     // Frames first: their panes leave the view list as they go.
     std::vector<CFrameWnd*> frames;
     for (CView* view : m_views) {
@@ -111,14 +111,12 @@ void CDocument::OnCloseDocument()
     if (m_pDocTemplate != nullptr) m_pDocTemplate->RemoveDocument(this);
 }
 
-void CDocument::SetTitle(const char* lpszTitle)
-{
+void CDocument::SetTitle(const char* lpszTitle) {
     m_strTitle = lpszTitle != nullptr ? lpszTitle : "";
     UpdateFrameCounts();
 }
 
-void CDocument::SetPathName(const char* lpszPathName, BOOL /*bAddToMRU*/)
-{
+void CDocument::SetPathName(const char* lpszPathName, BOOL /*bAddToMRU*/) {
     m_strPathName = lpszPathName != nullptr ? lpszPathName : "";
     const int slash = [&] {
         int last = -1;
@@ -129,10 +127,11 @@ void CDocument::SetPathName(const char* lpszPathName, BOOL /*bAddToMRU*/)
     SetTitle(m_strPathName.Mid(slash + 1));
 }
 
-POSITION CDocument::GetFirstViewPosition() const { return m_views.empty() ? nullptr : ToPosition(0); }
+POSITION CDocument::GetFirstViewPosition() const {
+    return m_views.empty() ? nullptr : ToPosition(0);
+}
 
-CView* CDocument::GetNextView(POSITION& rPosition) const
-{
+CView* CDocument::GetNextView(POSITION& rPosition) const {
     if (rPosition == nullptr) return nullptr;
     const std::size_t index = FromPosition(rPosition);
     if (index >= m_views.size()) {
@@ -143,23 +142,20 @@ CView* CDocument::GetNextView(POSITION& rPosition) const
     return m_views[index];
 }
 
-void CDocument::AddView(CView* pView)
-{
+void CDocument::AddView(CView* pView) {
     if (pView == nullptr || std::find(m_views.begin(), m_views.end(), pView) != m_views.end()) return;
     m_views.push_back(pView);
     pView->m_pDocument = this;
 }
 
-void CDocument::RemoveView(CView* pView)
-{
+void CDocument::RemoveView(CView* pView) {
     const auto it = std::find(m_views.begin(), m_views.end(), pView);
     if (it == m_views.end()) return;
     m_views.erase(it);
     pView->m_pDocument = nullptr;
 }
 
-void CDocument::UpdateFrameCounts()
-{
+void CDocument::UpdateFrameCounts() {
     std::vector<CFrameWnd*> frames;
     for (CView* view : m_views) {
         CFrameWnd* frame = view->GetParentFrame();

@@ -16,8 +16,7 @@ namespace {
 
 // Character index of a byte position, with the cheap answer for "the end" first: that is what
 // appending code asks for, and it must not walk the whole text each time.
-qsizetype IndexOfPlain(QPlainTextEdit* edit, int nBytes)
-{
+qsizetype IndexOfPlain(QPlainTextEdit* edit, int nBytes) {
     const int docEnd = edit->document()->characterCount() - 1;
     if (nBytes < 0 || nBytes >= EditTextMirror::For(edit)->Length()) return docEnd;
     return widgettext::IndexOfByte(edit->toPlainText(), nBytes, true);
@@ -25,8 +24,7 @@ qsizetype IndexOfPlain(QPlainTextEdit* edit, int nBytes)
 
 }  // namespace
 
-void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
-{
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         QTextCursor cursor = plain->textCursor();
         if (nStartChar == -1) {
@@ -51,17 +49,14 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
             line->deselect();
             return;
         }
-        const auto at = [&](int n) {
-            return n < 0 ? text.size() : widgettext::IndexOfByte(text, n);
-        };
+        const auto at = [&](int n) { return n < 0 ? text.size() : widgettext::IndexOfByte(text, n); };
         const qsizetype start = at(nStartChar);
         const qsizetype end = at(nEndChar);
         line->setSelection(static_cast<int>(start), static_cast<int>(end - start));
     }
 }
 
-void CEdit::GetSel(int& nStartChar, int& nEndChar) const
-{
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
     nStartChar = nEndChar = 0;
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         const QTextCursor cursor = plain->textCursor();
@@ -77,8 +72,7 @@ void CEdit::GetSel(int& nStartChar, int& nEndChar) const
     }
 }
 
-void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo)
-{
+void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
     const std::string_view bytes(lpszNewText != nullptr ? lpszNewText : "");
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         QTextDocument* document = plain->document();
@@ -100,8 +94,7 @@ void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo)
     }
 }
 
-BOOL CEdit::LineScroll(int nLines, int nChars)
-{
+BOOL CEdit::LineScroll(int nLines, int nChars) {
     auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget);
     if (plain == nullptr) return FALSE;
     // A plain text edit scrolls its vertical bar in lines.
@@ -112,17 +105,19 @@ BOOL CEdit::LineScroll(int nLines, int nChars)
     return TRUE;
 }
 
-void CEdit::ScrollCaret()
-{
+void CEdit::ScrollCaret() {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->ensureCursorVisible();
 }
 
-void CEdit::SetLimitText(UINT nMax) { editlimit::Set(m_pWidget, static_cast<int>(nMax)); }
+void CEdit::SetLimitText(UINT nMax) {
+    editlimit::Set(m_pWidget, static_cast<int>(nMax));
+}
 
-UINT CEdit::GetLimitText() const { return static_cast<UINT>(editlimit::Get(m_pWidget)); }
+UINT CEdit::GetLimitText() const {
+    return static_cast<UINT>(editlimit::Get(m_pWidget));
+}
 
-BOOL CEdit::SetReadOnly(BOOL bReadOnly)
-{
+BOOL CEdit::SetReadOnly(BOOL bReadOnly) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         plain->setReadOnly(bReadOnly != FALSE);
         return TRUE;

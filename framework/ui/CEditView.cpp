@@ -1,7 +1,5 @@
 #include "framework/ui/CEditView.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QValidator>
+#include <algorithm>
 
 #include "framework/core/Cp932.h"
 #include "framework/core/Dispatch.h"
@@ -32,7 +31,9 @@ IMPLEMENT_DYNCREATE(CEditView, CView)
 
 namespace {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // A single-line edit without ES_AUTOHSCROLL takes no more than its visible width shows. Text set
 // by the program (setText) is not checked, and a narrower field keeps what it already holds.
@@ -40,18 +41,18 @@ class FitWidthValidator : public QValidator {
 public:
     explicit FitWidthValidator(QLineEdit* pEdit) : QValidator(pEdit), m_edit(pEdit) {}
 
-    State validate(QString& input, int& /*pos*/) const override
-    {
+    State validate(QString& input, int& /*pos*/) const override {
         return m_edit->fontMetrics().horizontalAdvance(input) <= AvailableWidth() ? Acceptable : Invalid;
     }
 
 private:
-    int AvailableWidth() const
-    {
+    int AvailableWidth() const {
         QStyleOptionFrame option;
         option.initFrom(m_edit);
         option.rect = m_edit->contentsRect();
-        option.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit) : 0;
+        option.lineWidth = m_edit->hasFrame()
+                               ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit)
+                               : 0;
         const QRect text = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_edit);
         const QMargins margins = m_edit->textMargins();
         // QLineEdit keeps 2 pixels on each side of the text and 1 for the caret.
@@ -62,13 +63,14 @@ private:
 };
 
 // Code of the first character of a key's text, as a typed character reaches an ANSI window.
-UINT CharCodeOf(const QString& text)
-{
+UINT CharCodeOf(const QString& text) {
     const ushort u = text.at(0).unicode();
     if (u < 0x80) return u;
-    const std::string bytes = cp932::FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), 1));
+    const std::string bytes =
+        cp932::FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), 1));
     if (bytes.size() == 2)
-        return static_cast<UINT>(static_cast<unsigned char>(bytes[0])) << 8 | static_cast<unsigned char>(bytes[1]);
+        return static_cast<UINT>(static_cast<unsigned char>(bytes[0])) << 8 |
+               static_cast<unsigned char>(bytes[1]);
     return bytes.empty() ? '?' : static_cast<unsigned char>(bytes[0]);
 }
 
@@ -82,8 +84,7 @@ public:
 
     // Ends an open composition: the input method commits it; without one (or when it keeps it
     // open) the pre-edit text is committed as typed.
-    void CommitComposition(QWidget* pWidget)
-    {
+    void CommitComposition(QWidget* pWidget) {
         QGuiApplication::inputMethod()->commit();
         if (m_composing) {
             QInputMethodEvent commit;
@@ -93,28 +94,28 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
-        case QEvent::InputMethod: {
-            const auto* im = static_cast<QInputMethodEvent*>(event);
-            m_preedit = im->preeditString();
-            m_composing = !m_preedit.isEmpty();
-            return false;
-        }
-        case QEvent::ShortcutOverride:
-            // The widget would take Ctrl+C and the like for itself; leave them to the frame, whose
-            // commands reach this pane anyway, so every route runs the same handler.
-            return framekeys::IsAccelerator(widget, static_cast<QKeyEvent*>(event));
-        case QEvent::KeyPress: return OnKeyPress(widget, static_cast<QKeyEvent*>(event));
-        default: return false;
+            case QEvent::InputMethod: {
+                const auto* im = static_cast<QInputMethodEvent*>(event);
+                m_preedit = im->preeditString();
+                m_composing = !m_preedit.isEmpty();
+                return false;
+            }
+            case QEvent::ShortcutOverride:
+                // The widget would take Ctrl+C and the like for itself; leave them to the frame, whose
+                // commands reach this pane anyway, so every route runs the same handler.
+                return framekeys::IsAccelerator(widget, static_cast<QKeyEvent*>(event));
+            case QEvent::KeyPress:
+                return OnKeyPress(widget, static_cast<QKeyEvent*>(event));
+            default:
+                return false;
         }
     }
 
 private:
-    bool OnKeyPress(QWidget* widget, QKeyEvent* key)
-    {
+    bool OnKeyPress(QWidget* widget, QKeyEvent* key) {
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && m_composing) {
             CommitComposition(widget);
@@ -144,17 +145,15 @@ CEditView::CEditView() = default;
 
 CEditView::~CEditView() = default;
 
-BOOL CEditView::PreCreateWindow(CREATESTRUCT& cs)
-{
-    cs.style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE |
-               ES_NOHIDESEL;
+BOOL CEditView::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
+               ES_MULTILINE | ES_NOHIDESEL;
     return CView::PreCreateWindow(cs);
 }
 
 void CEditView::OnDraw(CDC* /*pDC*/) {}
 
-QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent)
-{
+QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent) {
     m_dwStyle = cs.style;
     QWidget* widget = nullptr;
     if (cs.style & ES_MULTILINE) {
@@ -162,8 +161,10 @@ QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent)
         const bool sideways = (cs.style & (ES_AUTOHSCROLL | WS_HSCROLL)) != 0;
         edit->setLineWrapMode(sideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        edit->setVerticalScrollBarPolicy((cs.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        edit->setHorizontalScrollBarPolicy((cs.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy((cs.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                 : Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy((cs.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                   : Qt::ScrollBarAlwaysOff);
         edit->setReadOnly((cs.style & ES_READONLY) != 0);
         // A read-only pane's text is still selectable and copyable, as an edit control's is.
         if (cs.style & ES_READONLY) {
@@ -199,29 +200,29 @@ QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent)
     return widget;
 }
 
-HBRUSH CEditView::CtlColor(CDC* /*pDC*/, UINT /*nCtlColor*/) { return nullptr; }
+HBRUSH CEditView::CtlColor(CDC* /*pDC*/, UINT /*nCtlColor*/) {
+    return nullptr;
+}
 
-int CEditView::GetWindowTextLength() const
-{
+int CEditView::GetWindowTextLength() const {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) return EditTextMirror::For(plain)->Length();
     return CWnd::GetWindowTextLength();
 }
 
 namespace {
 // Widget position of a byte position of the text as GetWindowText gives it.
-int WidgetPosition(const CString& text, int nByte, bool multiLine)
-{
+int WidgetPosition(const CString& text, int nByte, bool multiLine) {
     if (nByte <= 0) return 0;
     const std::string_view prefix = text.view().substr(0, static_cast<std::size_t>(nByte));
-    return static_cast<int>(multiLine ? widgettext::ToQtLines(prefix).size() : widgettext::ToQt(prefix).size());
+    return static_cast<int>(multiLine ? widgettext::ToQtLines(prefix).size()
+                                      : widgettext::ToQt(prefix).size());
 }
 }  // namespace
 
 namespace {
 // A burst of lines asks for the caret once per line within one pass of the event loop; scrolling
 // once after that pass shows the same last line without laying the view out for every line.
-void ScrollCaretSoon(QPlainTextEdit* plain)
-{
+void ScrollCaretSoon(QPlainTextEdit* plain) {
     static const char* const kPending = "mirelo_scrollPending";
     if (plain->property(kPending).toBool()) return;
     plain->setProperty(kPending, true);
@@ -235,8 +236,7 @@ void ScrollCaretSoon(QPlainTextEdit* plain)
 }
 }  // namespace
 
-void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
-{
+void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         QTextCursor cursor = plain->textCursor();
         const int end = plain->document()->characterCount() - 1;
@@ -278,13 +278,11 @@ void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll)
     }
 }
 
-void CEditView::ScrollCaret()
-{
+void CEditView::ScrollCaret() {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) ScrollCaretSoon(plain);
 }
 
-void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo)
-{
+void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
     const std::string_view bytes(lpszNewText != nullptr ? lpszNewText : "");
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         QTextDocument* doc = plain->document();
@@ -317,83 +315,93 @@ void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo)
     }
 }
 
-BOOL CEditView::CanUndo() const
-{
+BOOL CEditView::CanUndo() const {
     if (IsReadOnly()) return FALSE;
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) return plain->document()->isUndoAvailable();
     if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) return line->isUndoAvailable();
     return FALSE;
 }
 
-BOOL CEditView::HasSelection() const
-{
+BOOL CEditView::HasSelection() const {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) return plain->textCursor().hasSelection();
     if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) return line->hasSelectedText();
     return FALSE;
 }
 
-void CEditView::Undo()
-{
+void CEditView::Undo() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->undo();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) line->undo();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        plain->undo();
+    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+        line->undo();
 }
 
-void CEditView::Cut()
-{
+void CEditView::Cut() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->cut();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) line->cut();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        plain->cut();
+    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+        line->cut();
 }
 
-void CEditView::Copy()
-{
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->copy();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) line->copy();
+void CEditView::Copy() {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        plain->copy();
+    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+        line->copy();
 }
 
-void CEditView::Paste()
-{
+void CEditView::Paste() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->paste();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) line->paste();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        plain->paste();
+    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+        line->paste();
 }
 
 namespace {
-bool ClipboardHasText()
-{
+bool ClipboardHasText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data != nullptr && data->hasText() && !data->text().isEmpty();
 }
 }  // namespace
 
-BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
-{
+BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     switch (nID) {
-    case ID_EDIT_UNDO:
-        if (pCmdUI) pCmdUI->Enable(CanUndo());
-        else Undo();
-        return TRUE;
-    case ID_EDIT_CUT:
-        if (pCmdUI) pCmdUI->Enable(HasSelection());
-        else Cut();
-        return TRUE;
-    case ID_EDIT_COPY:
-        if (pCmdUI) pCmdUI->Enable(HasSelection());
-        else Copy();
-        return TRUE;
-    case ID_EDIT_PASTE:
-        if (pCmdUI) pCmdUI->Enable(ClipboardHasText() ? TRUE : FALSE);
-        else Paste();
-        return TRUE;
-    default: return CView::OnCmdMsg(nID, pCmdUI);
+        case ID_EDIT_UNDO:
+            if (pCmdUI)
+                pCmdUI->Enable(CanUndo());
+            else
+                Undo();
+            return TRUE;
+        case ID_EDIT_CUT:
+            if (pCmdUI)
+                pCmdUI->Enable(HasSelection());
+            else
+                Cut();
+            return TRUE;
+        case ID_EDIT_COPY:
+            if (pCmdUI)
+                pCmdUI->Enable(HasSelection());
+            else
+                Copy();
+            return TRUE;
+        case ID_EDIT_PASTE:
+            if (pCmdUI)
+                pCmdUI->Enable(ClipboardHasText() ? TRUE : FALSE);
+            else
+                Paste();
+            return TRUE;
+        default:
+            return CView::OnCmdMsg(nID, pCmdUI);
     }
 }
 
-void CEditView::OnChar(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) { Default(); }
+void CEditView::OnChar(UINT /*nChar*/, UINT /*nRepCnt*/, UINT /*nFlags*/) {
+    Default();
+}
 
-void CEditView::SendChar(UINT nChar, UINT nRepCnt, UINT nFlags)
-{
+void CEditView::SendChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     m_bDefault = false;
     OnChar(nChar, nRepCnt, nFlags);
     if (!m_bDefault || m_pWidget == nullptr) return;
@@ -411,17 +419,17 @@ void CEditView::SendChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         for (UINT i = 0; i < std::max(1u, nRepCnt); ++i) text += widgettext::ToQt(bytes);
     }
     if (text.isEmpty()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->insertPlainText(text);
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) line->insert(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        plain->insertPlainText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+        line->insert(text);
 }
 
-void CEditView::Default()
-{
+void CEditView::Default() {
     m_bDefault = true;
 }
 
-void CEditView::AlertIfInactive() const
-{
+void CEditView::AlertIfInactive() const {
     if (m_pWidget == nullptr) return;
     QWidget* window = m_pWidget->window();
     if (!window->isActiveWindow()) QApplication::alert(window);

@@ -1,7 +1,5 @@
 #include "framework/ui/CFrameWnd.h"
 
-#include <algorithm>
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +11,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
@@ -30,8 +29,7 @@ IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 // Reaches the frame's protected handlers from its window.
 class FrameWindowAccess {
 public:
-    static void Close(CFrameWnd& frame)
-    {
+    static void Close(CFrameWnd& frame) {
         frame.m_bClosePending = false;
         frame.OnClose();
     }
@@ -47,8 +45,7 @@ public:
     FrameWindow() = default;
 
 protected:
-    void closeEvent(QCloseEvent* event) override
-    {
+    void closeEvent(QCloseEvent* event) override {
         event->ignore();
         auto* frame = static_cast<CFrameWnd*>(CWnd::FromWidget(this));
         if (frame == nullptr || FrameWindowAccess::ClosePending(*frame)) return;
@@ -68,8 +65,7 @@ protected:
 };
 
 // The system's default size for a new top-level window: three quarters of the screen.
-QSize DefaultFrameSize()
-{
+QSize DefaultFrameSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return {640, 480};
     const QSize avail = screen->availableGeometry().size();
@@ -78,20 +74,23 @@ QSize DefaultFrameSize()
 
 }  // namespace
 
-CFrameWnd::CFrameWnd() { AfxInstallUiExceptionHandler(); }
+CFrameWnd::CFrameWnd() {
+    AfxInstallUiExceptionHandler();
+}
 
-CFrameWnd::~CFrameWnd()
-{
+CFrameWnd::~CFrameWnd() {
     // A derived frame's embedded client and bars are gone by now; the views left the list as they went.
     m_pClient = nullptr;
     m_bars.clear();
     if (IsCreated()) CFrameWnd::DestroyWindow();
 }
 
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
+    return CWnd::PreCreateWindow(cs);
+}
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
-{
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                          CCreateContext* pContext) {
     if (IsCreated()) return FALSE;
     m_nIDResource = nIDResource;
     CREATESTRUCT cs;
@@ -121,8 +120,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
                              m_bIdleFromTimer = false;
                              return;
                          }
-                         if (std::chrono::steady_clock::now() - m_lastIdleUpdate
-                             < std::chrono::milliseconds(kIdleUpdateMs)) {
+                         if (std::chrono::steady_clock::now() - m_lastIdleUpdate <
+                             std::chrono::milliseconds(kIdleUpdateMs)) {
                              if (!idleTimer->isActive()) idleTimer->start(kIdleUpdateMs);
                              return;
                          }
@@ -155,13 +154,11 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     return TRUE;
 }
 
-int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
-{
+int CFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return OnCreateClient(lpCreateStruct, m_pCreateContext) ? 0 : -1;
 }
 
-BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext)
-{
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext) {
     if (pContext == nullptr || pContext->m_pNewViewClass == nullptr) return TRUE;
     if (!pContext->m_pNewViewClass->IsDerivedFrom(RUNTIME_CLASS(CView))) return FALSE;
     std::unique_ptr<CObject> object(pContext->m_pNewViewClass->CreateObject());
@@ -169,21 +166,20 @@ BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext
     auto* view = static_cast<CView*>(object.get());
     CRect rect;
     GetClientRect(&rect);
-    if (!view->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, rect, this, AFX_IDW_PANE_FIRST, pContext)) return FALSE;
+    if (!view->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, rect, this, AFX_IDW_PANE_FIRST, pContext))
+        return FALSE;
     m_pOwnedClient.reset(static_cast<CWnd*>(object.release()));
     SetClientWindow(view);
     return TRUE;
 }
 
-BOOL CFrameWnd::DestroyWindow()
-{
+BOOL CFrameWnd::DestroyWindow() {
     if (m_pWidget == nullptr) return FALSE;
     m_pWidget->hide();
     return CWnd::DestroyWindow();
 }
 
-void CFrameWnd::OnDestroy()
-{
+void CFrameWnd::OnDestroy() {
     // The panes go before the frame's widget, each through its own OnDestroy.
     if (m_pClient != nullptr) m_pClient->DestroyWindow();
     while (!m_views.empty()) {
@@ -197,8 +193,7 @@ void CFrameWnd::OnDestroy()
     CWnd::OnDestroy();
 }
 
-void CFrameWnd::OnClose()
-{
+void CFrameWnd::OnClose() {
     CDocument* doc = GetActiveDocument();
     if (doc != nullptr && !doc->CanCloseFrame(this)) return;
     CWinApp* app = AfxGetApp();
@@ -217,8 +212,7 @@ void CFrameWnd::OnClose()
     }
 }
 
-void CFrameWnd::GetClientRect(CRect* lpRect) const
-{
+void CFrameWnd::GetClientRect(CRect* lpRect) const {
     CWnd::GetClientRect(lpRect);
     if (lpRect == nullptr) return;
     auto* window = static_cast<QMainWindow*>(m_pWidget);
@@ -228,27 +222,23 @@ void CFrameWnd::GetClientRect(CRect* lpRect) const
         lpRect->bottom = std::max(lpRect->bottom - menu->sizeHint().height(), 0);
 }
 
-void CFrameWnd::SetClientWindow(CWnd* pClient)
-{
+void CFrameWnd::SetClientWindow(CWnd* pClient) {
     m_pClient = pClient;
     auto* window = static_cast<QMainWindow*>(m_pWidget);
     if (window != nullptr && pClient != nullptr && pClient->GetWidget() != nullptr)
         window->setCentralWidget(pClient->GetWidget());
 }
 
-void CFrameWnd::AddFrameView(CView* pView)
-{
+void CFrameWnd::AddFrameView(CView* pView) {
     if (std::find(m_views.begin(), m_views.end(), pView) == m_views.end()) m_views.push_back(pView);
 }
 
-void CFrameWnd::RemoveFrameView(CView* pView)
-{
+void CFrameWnd::RemoveFrameView(CView* pView) {
     m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
     if (m_pActiveView == pView) m_pActiveView = nullptr;
 }
 
-void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
-{
+void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
     CView* old = m_pActiveView;
     if (pViewNew == old) return;
     m_pActiveView = pViewNew;
@@ -257,16 +247,15 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
     if (pViewNew != nullptr) pViewNew->OnActivateView(TRUE, pViewNew, old);
 }
 
-CDocument* CFrameWnd::GetActiveDocument() const
-{
-    if (m_pActiveView != nullptr && m_pActiveView->GetDocument() != nullptr) return m_pActiveView->GetDocument();
+CDocument* CFrameWnd::GetActiveDocument() const {
+    if (m_pActiveView != nullptr && m_pActiveView->GetDocument() != nullptr)
+        return m_pActiveView->GetDocument();
     for (CView* view : m_views)
         if (view->GetDocument() != nullptr) return view->GetDocument();
     return nullptr;
 }
 
-void CFrameWnd::InitialUpdateFrame(CDocument* /*pDoc*/, BOOL bMakeVisible)
-{
+void CFrameWnd::InitialUpdateFrame(CDocument* /*pDoc*/, BOOL bMakeVisible) {
     if (m_pActiveView == nullptr && !m_views.empty()) SetActiveView(m_views.front(), FALSE);
     const std::vector<CView*> views = m_views;
     for (CView* view : views) view->OnInitialUpdate();
@@ -274,8 +263,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* /*pDoc*/, BOOL bMakeVisible)
     if (bMakeVisible) ActivateFrame();
 }
 
-void CFrameWnd::ActivateFrame(int nCmdShow)
-{
+void CFrameWnd::ActivateFrame(int nCmdShow) {
     if (m_pWidget == nullptr) return;
     if (nCmdShow == -1) nCmdShow = m_pWidget->isMinimized() ? SW_RESTORE : SW_SHOW;
     ShowWindow(nCmdShow);
@@ -285,16 +273,15 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
         m_pActiveView->GetWidget()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void CFrameWnd::EnableDocking(DWORD dwDockStyle)
-{
+void CFrameWnd::EnableDocking(DWORD dwDockStyle) {
     auto* window = static_cast<QMainWindow*>(m_pWidget);
     if (window == nullptr) return;
     // Docking follows the bar's own allowed sides; the frame allows every side it is asked for.
-    window->setDockOptions(window->dockOptions() | (dwDockStyle != 0 ? QMainWindow::AnimatedDocks : QMainWindow::DockOptions()));
+    window->setDockOptions(window->dockOptions() |
+                           (dwDockStyle != 0 ? QMainWindow::AnimatedDocks : QMainWindow::DockOptions()));
 }
 
-void CFrameWnd::DockControlBar(CControlBar* pBar)
-{
+void CFrameWnd::DockControlBar(CControlBar* pBar) {
     auto* window = static_cast<QMainWindow*>(m_pWidget);
     if (window == nullptr || pBar == nullptr) return;
     auto* toolBar = qobject_cast<QToolBar*>(pBar->GetWidget());
@@ -311,8 +298,7 @@ void CFrameWnd::DockControlBar(CControlBar* pBar)
     window->addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
-BOOL CFrameWnd::AddControlBar(CControlBar* pBar, QWidget* pBarWidget)
-{
+BOOL CFrameWnd::AddControlBar(CControlBar* pBar, QWidget* pBarWidget) {
     auto* window = static_cast<QMainWindow*>(m_pWidget);
     if (window == nullptr || pBar == nullptr || pBarWidget == nullptr) return FALSE;
     if (auto* toolBar = qobject_cast<QToolBar*>(pBarWidget)) {
@@ -327,20 +313,17 @@ BOOL CFrameWnd::AddControlBar(CControlBar* pBar, QWidget* pBarWidget)
     return TRUE;
 }
 
-CControlBar* CFrameWnd::GetControlBar(UINT nID) const
-{
+CControlBar* CFrameWnd::GetControlBar(UINT nID) const {
     for (CControlBar* bar : m_bars)
         if (bar->GetDlgCtrlID() == nID && bar->IsCreated()) return bar;
     return nullptr;
 }
 
-void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL /*bDelay*/)
-{
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL /*bDelay*/) {
     if (pBar != nullptr && pBar->GetWidget() != nullptr) pBar->GetWidget()->setVisible(bShow != FALSE);
 }
 
-void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const
-{
+void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const {
     rMessage.Empty();
     CString text;
     if (!AfxLoadString(nID, text)) return;
@@ -348,15 +331,13 @@ void CFrameWnd::GetMessageString(UINT nID, CString& rMessage) const
     rMessage = end < 0 ? text : text.Left(end);
 }
 
-void CFrameWnd::SetMessageText(const char* lpszText)
-{
+void CFrameWnd::SetMessageText(const char* lpszText) {
     CControlBar* bar = GetControlBar(AFX_IDW_STATUS_BAR);
     if (bar == nullptr || !bar->IsKindOf(RUNTIME_CLASS(CStatusBar))) return;
     static_cast<CStatusBar*>(bar)->SetPaneText(0, lpszText != nullptr ? lpszText : "");
 }
 
-void CFrameWnd::SetMessageText(UINT nID)
-{
+void CFrameWnd::SetMessageText(UINT nID) {
     CString text;
     if (nID == AFX_IDS_IDLEMESSAGE) {
         AfxLoadString(nID, text);
@@ -366,14 +347,12 @@ void CFrameWnd::SetMessageText(UINT nID)
     SetMessageText(text.GetString());
 }
 
-void CFrameWnd::SetTitle(const char* lpszTitle)
-{
+void CFrameWnd::SetTitle(const char* lpszTitle) {
     m_strTitle = lpszTitle != nullptr ? lpszTitle : "";
     OnUpdateFrameTitle(TRUE);
 }
 
-void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
-{
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
     if (m_pWidget == nullptr) return;
     CDocument* doc = GetActiveDocument();
     if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) != 0 && doc != nullptr && !doc->GetTitle().IsEmpty()) {
@@ -383,8 +362,7 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     }
 }
 
-BOOL CFrameWnd::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
-{
+BOOL CFrameWnd::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     // The active pane, then its document.
     CDocument* doc = GetActiveDocument();
     if (m_pActiveView != nullptr && m_pActiveView->OnCmdMsg(nID, pCmdUI)) return TRUE;
@@ -397,8 +375,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
     return app != nullptr && app->OnCmdMsg(nID, pCmdUI);
 }
 
-BOOL CFrameWnd::OnFrameCmdMsg(UINT nID, CCmdUI* pCmdUI)
-{
+BOOL CFrameWnd::OnFrameCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     if (nID == ID_VIEW_TOOLBAR || nID == ID_VIEW_STATUS_BAR) {
         CControlBar* bar = GetControlBar(nID);
         if (bar != nullptr) {
@@ -414,15 +391,13 @@ BOOL CFrameWnd::OnFrameCmdMsg(UINT nID, CCmdUI* pCmdUI)
     return CWnd::OnCmdMsg(nID, pCmdUI);
 }
 
-void CFrameWnd::UpdateCommandUI(CCmdUI& cmdUI, BOOL bDisableIfNoHandler)
-{
+void CFrameWnd::UpdateCommandUI(CCmdUI& cmdUI, BOOL bDisableIfNoHandler) {
     BOOL handled = FALSE;
     AfxGuardedDispatch([&] { handled = OnCmdMsg(cmdUI.m_nID, &cmdUI); });
     if (!handled && bDisableIfNoHandler) cmdUI.Enable(FALSE);
 }
 
-void CFrameWnd::ExecuteCommand(UINT nID)
-{
+void CFrameWnd::ExecuteCommand(UINT nID) {
     // A command whose item has turned disabled meanwhile is not carried out.
     CCmdUI state(nID);
     UpdateCommandUI(state, TRUE);
@@ -431,14 +406,12 @@ void CFrameWnd::ExecuteCommand(UINT nID)
     AfxGuardedDispatch([this, nID] { OnCmdMsg(nID, nullptr); });
 }
 
-void CFrameWnd::RunIdleUpdate()
-{
+void CFrameWnd::RunIdleUpdate() {
     m_lastIdleUpdate = std::chrono::steady_clock::now();
     if (m_pWidget != nullptr && m_pWidget->isVisible() && !CSocket::IsBlocking()) OnIdleUpdateCmdUI();
 }
 
-void CFrameWnd::OnIdleUpdateCmdUI()
-{
+void CFrameWnd::OnIdleUpdateCmdUI() {
     if (m_bInIdleUpdate) return;
     m_bInIdleUpdate = true;
     const std::vector<CControlBar*> bars = m_bars;
@@ -447,4 +420,6 @@ void CFrameWnd::OnIdleUpdateCmdUI()
     m_bInIdleUpdate = false;
 }
 
-QMainWindow* CFrameWnd::GetMainWindow() const { return static_cast<QMainWindow*>(m_pWidget); }
+QMainWindow* CFrameWnd::GetMainWindow() const {
+    return static_cast<QMainWindow*>(m_pWidget);
+}

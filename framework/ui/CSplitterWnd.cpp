@@ -1,10 +1,9 @@
 #include "framework/ui/CSplitterWnd.h"
 
-#include <algorithm>
-#include <functional>
-
 #include <QEvent>
 #include <QSplitter>
+#include <algorithm>
+#include <functional>
 
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/CView.h"
@@ -20,14 +19,12 @@ constexpr DWORD kDefaultViewStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 class FirstSizeFilter : public QObject {
 public:
     FirstSizeFilter(QSplitter* pSplitter, std::function<void(int)> apply)
-        : QObject(pSplitter), m_apply(std::move(apply))
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+        : QObject(pSplitter), m_apply(std::move(apply)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize) {
             auto* splitter = static_cast<QSplitter*>(watched);
-            const int extent = splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
+            const int extent =
+                splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
             if (extent > 0) m_apply(extent);
         }
         return false;
@@ -41,17 +38,15 @@ private:
 
 CSplitterWnd::CSplitterWnd() = default;
 
-CSplitterWnd::~CSplitterWnd()
-{
+CSplitterWnd::~CSplitterWnd() {
     // Panes first, while the splitter's widget still holds theirs.
     m_panes.clear();
 }
 
-BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD /*dwStyle*/, UINT /*nID*/)
-{
+BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD /*dwStyle*/, UINT /*nID*/) {
     // One row or one column: the only grids a single splitter bar direction can show.
-    if (IsCreated() || pParentWnd == nullptr || pParentWnd->GetWidget() == nullptr || nRows < 1 || nCols < 1
-        || (nRows > 1 && nCols > 1))
+    if (IsCreated() || pParentWnd == nullptr || pParentWnd->GetWidget() == nullptr || nRows < 1 ||
+        nCols < 1 || (nRows > 1 && nCols > 1))
         return FALSE;
     m_nRows = nRows;
     m_nCols = nCols;
@@ -61,23 +56,23 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD /*
 
     auto* splitter = new QSplitter(nCols == 1 ? Qt::Vertical : Qt::Horizontal, pParentWnd->GetWidget());
     splitter->setChildrenCollapsible(false);
-    splitter->installEventFilter(new FirstSizeFilter(splitter, [this](int extent) { ApplyInitialSizes(extent); }));
+    splitter->installEventFilter(
+        new FirstSizeFilter(splitter, [this](int extent) { ApplyInitialSizes(extent); }));
     Attach(splitter, pParentWnd);
-    if (pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) static_cast<CFrameWnd*>(pParentWnd)->SetClientWindow(this);
+    if (pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        static_cast<CFrameWnd*>(pParentWnd)->SetClientWindow(this);
     return TRUE;
 }
 
-UINT CSplitterWnd::IdFromRowCol(int row, int col) const
-{
+UINT CSplitterWnd::IdFromRowCol(int row, int col) const {
     return AFX_IDW_PANE_FIRST + static_cast<UINT>(row * 16 + col);
 }
 
 BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass, CSize sizeInit,
-                              CCreateContext* pContext)
-{
+                              CCreateContext* pContext) {
     auto* splitter = static_cast<QSplitter*>(m_pWidget);
-    if (splitter == nullptr || row < 0 || row >= m_nRows || col < 0 || col >= m_nCols || pViewClass == nullptr
-        || !pViewClass->IsDerivedFrom(RUNTIME_CLASS(CView)))
+    if (splitter == nullptr || row < 0 || row >= m_nRows || col < 0 || col >= m_nCols ||
+        pViewClass == nullptr || !pViewClass->IsDerivedFrom(RUNTIME_CLASS(CView)))
         return FALSE;
     const auto index = static_cast<std::size_t>(row * m_nCols + col);
     if (m_panes[index] != nullptr) return FALSE;
@@ -100,8 +95,7 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass,
     return TRUE;
 }
 
-void CSplitterWnd::ApplyInitialSizes(int extent)
-{
+void CSplitterWnd::ApplyInitialSizes(int extent) {
     if (m_bSized) return;
     auto* splitter = static_cast<QSplitter*>(m_pWidget);
     if (splitter == nullptr || splitter->count() != static_cast<int>(m_panes.size())) return;
@@ -118,22 +112,19 @@ void CSplitterWnd::ApplyInitialSizes(int extent)
     splitter->setSizes(sizes);
 }
 
-CWnd* CSplitterWnd::GetPane(int row, int col) const
-{
+CWnd* CSplitterWnd::GetPane(int row, int col) const {
     if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols) return nullptr;
     return m_panes[static_cast<std::size_t>(row * m_nCols + col)].get();
 }
 
-BOOL CSplitterWnd::CanActivateNext(BOOL /*bPrev*/) const
-{
+BOOL CSplitterWnd::CanActivateNext(BOOL /*bPrev*/) const {
     int count = 0;
     for (const auto& pane : m_panes)
         if (pane != nullptr && pane->IsCreated()) ++count;
     return count > 1 ? TRUE : FALSE;
 }
 
-void CSplitterWnd::ActivateNext(BOOL bPrev)
-{
+void CSplitterWnd::ActivateNext(BOOL bPrev) {
     std::vector<CView*> views;
     for (const auto& pane : m_panes)
         if (pane != nullptr && pane->IsCreated() && pane->IsKindOf(RUNTIME_CLASS(CView)))
@@ -148,8 +139,7 @@ void CSplitterWnd::ActivateNext(BOOL bPrev)
     frame->SetActiveView(views[next], TRUE);
 }
 
-void CSplitterWnd::OnDestroy()
-{
+void CSplitterWnd::OnDestroy() {
     for (auto& pane : m_panes)
         if (pane != nullptr) pane->DestroyWindow();
     CWnd::OnDestroy();

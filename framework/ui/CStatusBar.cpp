@@ -14,20 +14,17 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 namespace {
 
-CStatusBar::KeyStateProbe& Probe()
-{
+CStatusBar::KeyStateProbe& Probe() {
     static CStatusBar::KeyStateProbe probe;
     return probe;
 }
 
-bool IsKeyIndicator(UINT nID)
-{
+bool IsKeyIndicator(UINT nID) {
     return nID == ID_INDICATOR_CAPS || nID == ID_INDICATOR_NUM || nID == ID_INDICATOR_SCRL ||
            nID == ID_INDICATOR_KANA;
 }
 
-bool KeyStateOn(UINT nID)
-{
+bool KeyStateOn(UINT nID) {
     if (const CStatusBar::KeyStateProbe& probe = Probe()) return probe(nID);
     return keyindicators::State(nID).value_or(false);
 }
@@ -42,10 +39,11 @@ CStatusBar::CStatusBar() = default;
 
 CStatusBar::~CStatusBar() = default;
 
-void CStatusBar::SetKeyStateProbe(KeyStateProbe probe) { Probe() = std::move(probe); }
+void CStatusBar::SetKeyStateProbe(KeyStateProbe probe) {
+    Probe() = std::move(probe);
+}
 
-BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
-{
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return CreateInFrame(pParentWnd, dwStyle, nID, [](QMainWindow* main) {
         auto* bar = new QStatusBar(main);
         bar->setSizeGripEnabled(true);
@@ -53,8 +51,7 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     });
 }
 
-BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
-{
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     auto* bar = qobject_cast<QStatusBar*>(m_pWidget);
     if (bar == nullptr || nIDCount < 0 || (nIDCount > 0 && lpIDArray == nullptr)) return FALSE;
     std::vector<CString> texts;
@@ -102,29 +99,27 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
     return TRUE;
 }
 
-void CStatusBar::SetPaneText(int nIndex, const char* lpszNewText)
-{
+void CStatusBar::SetPaneText(int nIndex, const char* lpszNewText) {
     if (m_pWidget == nullptr || nIndex < 0 || nIndex >= static_cast<int>(m_panes.size())) return;
     const QString text = widgettext::ToQt(lpszNewText != nullptr ? lpszNewText : "");
     QLabel* pane = m_panes[static_cast<std::size_t>(nIndex)];
     if (pane->text() != text) pane->setText(text);
 }
 
-CString CStatusBar::GetPaneText(int nIndex) const
-{
+CString CStatusBar::GetPaneText(int nIndex) const {
     if (m_pWidget == nullptr || nIndex < 0 || nIndex >= static_cast<int>(m_panes.size())) return CString();
     return widgettext::FromQt(m_panes[static_cast<std::size_t>(nIndex)]->text());
 }
 
-UINT CStatusBar::GetItemID(int nIndex) const
-{
+UINT CStatusBar::GetItemID(int nIndex) const {
     return nIndex >= 0 && nIndex < GetCount() ? m_ids[static_cast<std::size_t>(nIndex)] : 0;
 }
 
-void CStatusBar::OnUpdateCmdUI(CFrameWnd* /*pTarget*/, BOOL /*bDisableIfNoHndler*/) { RefreshIndicators(); }
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* /*pTarget*/, BOOL /*bDisableIfNoHndler*/) {
+    RefreshIndicators();
+}
 
-void CStatusBar::RefreshIndicators()
-{
+void CStatusBar::RefreshIndicators() {
     if (m_pWidget == nullptr) return;
     for (std::size_t i = 0; i < m_ids.size() && i < m_panes.size(); ++i) {
         if (!IsKeyIndicator(m_ids[i])) continue;

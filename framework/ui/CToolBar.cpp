@@ -14,22 +14,24 @@ IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 // Fly-by prompts and tool tips of the buttons follow the bar's style of the moment.
 class ToolBarButtonFilter : public QObject {
 public:
-    ToolBarButtonFilter(QObject* parent, CToolBar* pBar, UINT nID) : QObject(parent), m_bar(pBar), m_nID(nID) {}
+    ToolBarButtonFilter(QObject* parent, CToolBar* pBar, UINT nID)
+        : QObject(parent), m_bar(pBar), m_nID(nID) {}
 
 protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
-    {
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
         const DWORD style = m_bar->GetBarStyle();
         CFrameWnd* frame = m_bar->GetParentFrame();
         switch (event->type()) {
-        case QEvent::Enter:
-            if ((style & CBRS_FLYBY) && frame != nullptr) frame->SetMessageText(m_nID);
-            return false;
-        case QEvent::Leave:
-            if ((style & CBRS_FLYBY) && frame != nullptr) frame->ShowIdleMessage();
-            return false;
-        case QEvent::ToolTip: return (style & CBRS_TOOLTIPS) == 0;
-        default: return false;
+            case QEvent::Enter:
+                if ((style & CBRS_FLYBY) && frame != nullptr) frame->SetMessageText(m_nID);
+                return false;
+            case QEvent::Leave:
+                if ((style & CBRS_FLYBY) && frame != nullptr) frame->ShowIdleMessage();
+                return false;
+            case QEvent::ToolTip:
+                return (style & CBRS_TOOLTIPS) == 0;
+            default:
+                return false;
         }
     }
 
@@ -38,10 +40,10 @@ private:
     UINT m_nID;
 };
 
-CFrameWnd* CControlBar::GetParentFrame() const
-{
+CFrameWnd* CControlBar::GetParentFrame() const {
     CWnd* parent = GetParent();
-    return parent != nullptr && parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(parent) : nullptr;
+    return parent != nullptr && parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(parent)
+                                                                           : nullptr;
 }
 
 CToolBar::CToolBar() = default;
@@ -49,8 +51,7 @@ CToolBar::CToolBar() = default;
 CToolBar::~CToolBar() = default;
 
 BOOL CControlBar::CreateInFrame(CWnd* pParentWnd, DWORD dwStyle, UINT nID,
-                                const std::function<QWidget*(QMainWindow*)>& makeWidget)
-{
+                                const std::function<QWidget*(QMainWindow*)>& makeWidget) {
     if (IsCreated() || pParentWnd == nullptr || !pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return FALSE;
     auto* frame = static_cast<CFrameWnd*>(pParentWnd);
     if (frame->GetMainWindow() == nullptr) return FALSE;
@@ -66,8 +67,7 @@ BOOL CControlBar::CreateInFrame(CWnd* pParentWnd, DWORD dwStyle, UINT nID,
     return TRUE;
 }
 
-BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
-{
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return CreateInFrame(pParentWnd, dwStyle, nID, [nID](QMainWindow* main) {
         auto* bar = new QToolBar(main);
         bar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
@@ -75,8 +75,7 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     });
 }
 
-BOOL CToolBar::LoadToolBar(UINT nIDResource)
-{
+BOOL CToolBar::LoadToolBar(UINT nIDResource) {
     auto* bar = qobject_cast<QToolBar*>(m_pWidget);
     if (bar == nullptr) return FALSE;
     std::vector<toolbarresources::Button> buttons;
@@ -94,22 +93,23 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
     return TRUE;
 }
 
-void CToolBar::SetBarStyle(DWORD dwStyle) { CControlBar::SetBarStyle(dwStyle); }
+void CToolBar::SetBarStyle(DWORD dwStyle) {
+    CControlBar::SetBarStyle(dwStyle);
+}
 
-int CToolBar::GetCount() const { return static_cast<int>(m_buttons.size()); }
+int CToolBar::GetCount() const {
+    return static_cast<int>(m_buttons.size());
+}
 
-UINT CToolBar::GetItemID(int nIndex) const
-{
+UINT CToolBar::GetItemID(int nIndex) const {
     return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<std::size_t>(nIndex)].nID : 0;
 }
 
-QAction* CToolBar::GetButtonAction(int nIndex) const
-{
+QAction* CToolBar::GetButtonAction(int nIndex) const {
     return nIndex >= 0 && nIndex < GetCount() ? m_buttons[static_cast<std::size_t>(nIndex)].action : nullptr;
 }
 
-void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
-{
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
     if (pTarget == nullptr) return;
     for (const ButtonItem& button : m_buttons) {
         if (button.nID == 0) continue;

@@ -11,14 +11,12 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 
 CView::CView() = default;
 
-CView::~CView()
-{
+CView::~CView() {
     if (m_pDocument != nullptr) m_pDocument->RemoveView(this);
     if (m_pFrame != nullptr) m_pFrame->RemoveFrameView(this);
 }
 
-BOOL CView::Create(DWORD dwStyle, const CRect& rect, CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
-{
+BOOL CView::Create(DWORD dwStyle, const CRect& rect, CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     CREATESTRUCT cs;
     cs.style = dwStyle;
     cs.x = rect.left;
@@ -43,8 +41,7 @@ BOOL CView::Create(DWORD dwStyle, const CRect& rect, CWnd* pParentWnd, UINT nID,
     return TRUE;
 }
 
-QWidget* CView::CreateViewWidget(const CREATESTRUCT& /*cs*/, QWidget* pParent)
-{
+QWidget* CView::CreateViewWidget(const CREATESTRUCT& /*cs*/, QWidget* pParent) {
     auto* widget = new QWidget(pParent);
     widget->setFocusPolicy(Qt::StrongFocus);
     return widget;
@@ -54,14 +51,12 @@ void CView::OnDraw(CDC* /*pDC*/) {}
 
 void CView::OnInitialUpdate() {}
 
-void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* /*pDeactiveView*/)
-{
+void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* /*pDeactiveView*/) {
     if (bActivate && pActivateView == this && m_pWidget != nullptr && !m_pWidget->hasFocus())
         m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
-BOOL CView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
-{
+BOOL CView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     if (nID == ID_NEXT_PANE || nID == ID_PREV_PANE) {
         CWnd* parent = GetParent();
         if (parent == nullptr || !parent->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) return FALSE;
@@ -77,8 +72,7 @@ BOOL CView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
     return CWnd::OnCmdMsg(nID, pCmdUI);
 }
 
-void CView::OnDestroy()
-{
+void CView::OnDestroy() {
     if (m_pFrame != nullptr) {
         m_pFrame->RemoveFrameView(this);
         m_pFrame = nullptr;

@@ -1,18 +1,17 @@
 #include "framework/ui/CWinApp.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QSessionManager>
+#include <QWidget>
+#include <QWindow>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
-
-#include <QApplication>
-#include <QWidget>
-#include <QEvent>
-#include <QFont>
-#include <QFontDatabase>
-#include <QSessionManager>
-#include <QWindow>
 
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
@@ -33,10 +32,9 @@ CWinApp* g_pApp = nullptr;
 // stderr as CLOCK_MONOTONIC nanoseconds, for start-up measurements.
 class ShownReporter : public QObject {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && watched->isWindowType()
-            && static_cast<QWindow*>(watched)->isExposed()) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
             std::fprintf(stderr, "mirelo-shown %lld\n",
@@ -52,8 +50,7 @@ public:
 // Every text the program shows is code page 932, and one font covers all of it: with that font
 // as the only one, no widget needs a search for fallback fonts (most of the first window's
 // start-up time otherwise). Without the font, fontconfig's usual choice and fallbacks stand.
-void UseJapaneseUiFont(QApplication& application)
-{
+void UseJapaneseUiFont(QApplication& application) {
     const QString family = QStringLiteral("Noto Sans CJK JP");
     if (!QFontDatabase::hasFamily(family)) return;
     // The dialogs name the platform's Japanese UI font.
@@ -67,8 +64,7 @@ void UseJapaneseUiFont(QApplication& application)
 
 }  // namespace
 
-CWinApp::CWinApp(const char* lpszAppName)
-{
+CWinApp::CWinApp(const char* lpszAppName) {
     g_pApp = this;
     // The executable's base name, known before main from the C library.
     m_strExeName = program_invocation_short_name;
@@ -82,8 +78,7 @@ CWinApp::CWinApp(const char* lpszAppName)
     AfxSetAppName(m_pszAppName);
 }
 
-CWinApp::~CWinApp()
-{
+CWinApp::~CWinApp() {
     if (m_bInWinMain) {
         // The process is ending through exit() from inside the framework: the Qt application still
         // stands, its own statics are going, and windows must not be destroyed now. The system
@@ -96,12 +91,15 @@ CWinApp::~CWinApp()
     if (g_pApp == this) g_pApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return m_nExitCode; }
+int CWinApp::ExitInstance() {
+    return m_nExitCode;
+}
 
-int CWinApp::Run()
-{
+int CWinApp::Run() {
     m_bRunning = true;
     m_nExitCode = QApplication::exec();
     m_bRunning = false;
@@ -109,18 +107,15 @@ int CWinApp::Run()
     return ExitInstance();
 }
 
-void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
-{
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
     if (pTemplate != nullptr) m_templates.emplace_back(pTemplate);
 }
 
-CDocTemplate* CWinApp::GetFirstDocTemplate() const
-{
+CDocTemplate* CWinApp::GetFirstDocTemplate() const {
     return m_templates.empty() ? nullptr : m_templates.front().get();
 }
 
-void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
-{
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
     for (int i = 1; i < m_argc; ++i) {
         const char* param = m_argv[i];
         const BOOL bFlag = param[0] == '-' && param[1] != '\0' ? TRUE : FALSE;
@@ -128,64 +123,56 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
     }
 }
 
-BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
-{
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
     switch (rCmdInfo.m_nShellCommand) {
-    case CCommandLineInfo::FileNew:
-        OnFileNew();
-        return m_pMainWnd != nullptr ? TRUE : FALSE;
-    case CCommandLineInfo::FileOpen:
-        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr ? TRUE : FALSE;
-    default:
-        return TRUE;
+        case CCommandLineInfo::FileNew:
+            OnFileNew();
+            return m_pMainWnd != nullptr ? TRUE : FALSE;
+        case CCommandLineInfo::FileOpen:
+            return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr ? TRUE : FALSE;
+        default:
+            return TRUE;
     }
 }
 
-CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
-{
+CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName) {
     CDocTemplate* pTemplate = GetFirstDocTemplate();
     return pTemplate != nullptr ? pTemplate->OpenDocumentFile(lpszFileName) : nullptr;
 }
 
-BOOL CWinApp::SaveAllModified()
-{
+BOOL CWinApp::SaveAllModified() {
     for (const auto& pTemplate : m_templates)
         if (!pTemplate->SaveAllModified()) return FALSE;
     return TRUE;
 }
 
-void CWinApp::CloseAllDocuments(BOOL bEndSession)
-{
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
     for (const auto& pTemplate : m_templates) pTemplate->CloseAllDocuments(bEndSession);
 }
 
-void CWinApp::OnFileNew()
-{
+void CWinApp::OnFileNew() {
     if (CDocTemplate* pTemplate = GetFirstDocTemplate()) pTemplate->OpenDocumentFile(nullptr);
 }
 
-void CWinApp::OnAppExit()
-{
+void CWinApp::OnAppExit() {
     // As the close box: the close is answered from the event loop.
     if (m_pMainWnd != nullptr && m_pMainWnd->GetWidget() != nullptr) m_pMainWnd->GetWidget()->close();
 }
 
-BOOL CWinApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
-{
+BOOL CWinApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     switch (nID) {
-    case ID_FILE_NEW:
-        if (pCmdUI == nullptr) OnFileNew();
-        return TRUE;
-    case ID_APP_EXIT:
-        if (pCmdUI == nullptr) OnAppExit();
-        return TRUE;
-    default:
-        return CCmdTarget::OnCmdMsg(nID, pCmdUI);
+        case ID_FILE_NEW:
+            if (pCmdUI == nullptr) OnFileNew();
+            return TRUE;
+        case ID_APP_EXIT:
+            if (pCmdUI == nullptr) OnAppExit();
+            return TRUE;
+        default:
+            return CCmdTarget::OnCmdMsg(nID, pCmdUI);
     }
 }
 
-void CWinApp::DeleteWhenIdle(std::unique_ptr<CObject> pObject)
-{
+void CWinApp::DeleteWhenIdle(std::unique_ptr<CObject> pObject) {
     m_pendingDeletes.push_back(std::move(pObject));
     if (m_bDeletePosted || QCoreApplication::instance() == nullptr) return;
     m_bDeletePosted = true;
@@ -198,8 +185,7 @@ void CWinApp::DeleteWhenIdle(std::unique_ptr<CObject> pObject)
         Qt::QueuedConnection);
 }
 
-void CWinApp::FlushDeletes()
-{
+void CWinApp::FlushDeletes() {
     m_bDeletePosted = false;
     // A destructor may give up further objects.
     while (!m_pendingDeletes.empty()) {
@@ -209,26 +195,27 @@ void CWinApp::FlushDeletes()
     }
 }
 
-void CWinApp::EndLoop()
-{
+void CWinApp::EndLoop() {
     // Outside Run there is no loop to end; asking anyway would make every later modal loop
     // return at once.
     if (m_bRunning) QCoreApplication::exit(0);
 }
 
-void CWinApp::ShutDown()
-{
+void CWinApp::ShutDown() {
     CloseAllDocuments(TRUE);
     FlushDeletes();
     m_templates.clear();
 }
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
 
-CWnd* AfxGetMainWnd() { return g_pApp != nullptr ? g_pApp->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd() {
+    return g_pApp != nullptr ? g_pApp->m_pMainWnd : nullptr;
+}
 
-int AfxWinMain(int argc, char** argv)
-{
+int AfxWinMain(int argc, char** argv) {
     QApplication application(argc, argv);
     // Qt takes its own options out of argv; the document command line sees the rest.
     CWinApp* pApp = AfxGetApp();
@@ -249,9 +236,8 @@ int AfxWinMain(int argc, char** argv)
         manager.release();
         if (!bAgreed) manager.cancel();
     });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [pApp] {
-        AfxGuardedDispatch([pApp] { pApp->CloseAllDocuments(TRUE); });
-    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [pApp] { AfxGuardedDispatch([pApp] { pApp->CloseAllDocuments(TRUE); }); });
 
     int nReturnCode = 0;
     if (!pApp->InitInstance()) {

@@ -1,17 +1,16 @@
 #include "framework/ui/CWnd.h"
 
-#include <memory>
-
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
 
 #include "framework/ui/ControlId.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/ExceptionHandler.h"
-#include "framework/ui/WndBinding.h"
 #include "framework/ui/WidgetText.h"
+#include "framework/ui/WndBinding.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -21,8 +20,7 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 class CWndAccess : public QObject {
 public:
     CWndAccess(QWidget* pWidget, CWnd* pWnd) : QObject(pWidget), m_wnd(pWnd) {}
-    ~CWndAccess() override
-    {
+    ~CWndAccess() override {
         if (m_wnd != nullptr) {
             m_wnd->m_pWidget = nullptr;
             m_wnd->m_pParent = nullptr;
@@ -34,14 +32,12 @@ public:
 
     static constexpr const char* kProperty = "mirelo.wnd";
 
-    static CWndAccess* Of(const QWidget* pWidget)
-    {
+    static CWndAccess* Of(const QWidget* pWidget) {
         const QVariant held = pWidget->property(kProperty);
         return held.isValid() ? static_cast<CWndAccess*>(held.value<QObject*>()) : nullptr;
     }
 
-    static CWnd* MakeTemporary(QWidget* pWidget, CWnd* pParent)
-    {
+    static CWnd* MakeTemporary(QWidget* pWidget, CWnd* pParent) {
         auto wnd = std::make_unique<CWnd>();
         wnd->Attach(pWidget, pParent);
         CWnd* raw = wnd.get();
@@ -60,12 +56,15 @@ private:
     std::unique_ptr<CWnd> m_owned;
 };
 
-void AfxBindWindow(CWnd& wnd, QWidget* pWidget, CWnd* pParent) { CWndAccess::Bind(wnd, pWidget, pParent); }
+void AfxBindWindow(CWnd& wnd, QWidget* pWidget, CWnd* pParent) {
+    CWndAccess::Bind(wnd, pWidget, pParent);
+}
 
-void AfxUnbindWindow(CWnd& wnd) { CWndAccess::Unbind(wnd); }
+void AfxUnbindWindow(CWnd& wnd) {
+    CWndAccess::Unbind(wnd);
+}
 
-CWnd::CWnd()
-{
+CWnd::CWnd() {
     // The first window object stands for "the framework has started".
     static const bool handlerInstalled = [] {
         AfxInstallUiExceptionHandler();
@@ -74,19 +73,21 @@ CWnd::CWnd()
     static_cast<void>(handlerInstalled);
 }
 
-CWnd::~CWnd()
-{
+CWnd::~CWnd() {
     if (m_pWidget != nullptr) CWnd::DestroyWindow();
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) {
+    return TRUE;
+}
 
-int CWnd::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/) { return 0; }
+int CWnd::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/) {
+    return 0;
+}
 
 void CWnd::OnDestroy() {}
 
-BOOL CWnd::DestroyWindow()
-{
+BOOL CWnd::DestroyWindow() {
     if (m_pWidget == nullptr) return FALSE;
     OnDestroy();
     QWidget* widget = m_pWidget;
@@ -96,8 +97,7 @@ BOOL CWnd::DestroyWindow()
     return TRUE;
 }
 
-void CWnd::Attach(QWidget* pWidget, CWnd* pParent)
-{
+void CWnd::Attach(QWidget* pWidget, CWnd* pParent) {
     if (m_pWidget != nullptr) Detach();
     if (pWidget == nullptr) return;
     if (CWndAccess* old = CWndAccess::Of(pWidget)) {
@@ -115,8 +115,7 @@ void CWnd::Attach(QWidget* pWidget, CWnd* pParent)
     pWidget->setProperty(CWndAccess::kProperty, QVariant::fromValue(static_cast<QObject*>(tie)));
 }
 
-void CWnd::Detach()
-{
+void CWnd::Detach() {
     if (m_pWidget == nullptr) return;
     if (CWndAccess* tie = CWndAccess::Of(m_pWidget); tie != nullptr && tie->Wnd() == this) {
         tie->Release();
@@ -127,49 +126,56 @@ void CWnd::Detach()
     m_pParent = nullptr;
 }
 
-CWnd* CWnd::FromWidget(const QWidget* pWidget)
-{
+CWnd* CWnd::FromWidget(const QWidget* pWidget) {
     if (pWidget == nullptr) return nullptr;
     const CWndAccess* tie = CWndAccess::Of(pWidget);
     return tie != nullptr ? tie->Wnd() : nullptr;
 }
 
-void CWnd::GetWindowText(CString& rString) const { widgettext::GetInto(m_pWidget, rString); }
+void CWnd::GetWindowText(CString& rString) const {
+    widgettext::GetInto(m_pWidget, rString);
+}
 
-int CWnd::GetWindowTextLength() const
-{
+int CWnd::GetWindowTextLength() const {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget); plain != nullptr && !plain->isWindow())
         return EditTextMirror::For(plain)->Length();
     return widgettext::Get(m_pWidget).GetLength();
 }
 
-void CWnd::SetWindowText(const char* lpszString)
-{
+void CWnd::SetWindowText(const char* lpszString) {
     widgettext::Set(m_pWidget, CString(lpszString != nullptr ? lpszString : ""));
 }
 
-BOOL CWnd::ShowWindow(int nCmdShow)
-{
+BOOL CWnd::ShowWindow(int nCmdShow) {
     if (m_pWidget == nullptr) return FALSE;
     const BOOL wasVisible = m_pWidget->isVisible() ? TRUE : FALSE;
     switch (nCmdShow) {
-    case SW_HIDE: m_pWidget->hide(); break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: m_pWidget->showMinimized(); break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-        if (m_pWidget->isWindow()) m_pWidget->showNormal();
-        else m_pWidget->show();
-        break;
-    default: m_pWidget->show(); break;
+        case SW_HIDE:
+            m_pWidget->hide();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            m_pWidget->showMinimized();
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            if (m_pWidget->isWindow())
+                m_pWidget->showNormal();
+            else
+                m_pWidget->show();
+            break;
+        default:
+            m_pWidget->show();
+            break;
     }
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_pWidget != nullptr && m_pWidget->isVisible() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowVisible() const {
+    return m_pWidget != nullptr && m_pWidget->isVisible() ? TRUE : FALSE;
+}
 
-BOOL CWnd::EnableWindow(BOOL bEnable)
-{
+BOOL CWnd::EnableWindow(BOOL bEnable) {
     if (m_pWidget == nullptr) return FALSE;
     // Nonzero when the window was disabled before, as the platform call answers.
     const BOOL wasDisabled = m_pWidget->isEnabled() ? FALSE : TRUE;
@@ -177,19 +183,21 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_pWidget != nullptr && m_pWidget->isEnabled() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowEnabled() const {
+    return m_pWidget != nullptr && m_pWidget->isEnabled() ? TRUE : FALSE;
+}
 
-BOOL CWnd::IsIconic() const { return m_pWidget != nullptr && m_pWidget->isMinimized() ? TRUE : FALSE; }
+BOOL CWnd::IsIconic() const {
+    return m_pWidget != nullptr && m_pWidget->isMinimized() ? TRUE : FALSE;
+}
 
-void CWnd::SetFocus()
-{
+void CWnd::SetFocus() {
     if (m_pWidget == nullptr) return;
     if (m_pWidget->isWindow()) m_pWidget->activateWindow();
     m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
-void CWnd::GetClientRect(CRect* lpRect) const
-{
+void CWnd::GetClientRect(CRect* lpRect) const {
     if (lpRect == nullptr) return;
     *lpRect = CRect{};
     if (m_pWidget == nullptr) return;
@@ -197,8 +205,7 @@ void CWnd::GetClientRect(CRect* lpRect) const
     lpRect->bottom = m_pWidget->height();
 }
 
-CWnd* CWnd::GetDlgItem(int nID) const
-{
+CWnd* CWnd::GetDlgItem(int nID) const {
     if (m_pWidget == nullptr) return nullptr;
     QWidget* control = controlid::Find(m_pWidget, nID);
     if (control == nullptr) return nullptr;
@@ -206,8 +213,7 @@ CWnd* CWnd::GetDlgItem(int nID) const
     return CWndAccess::MakeTemporary(control, const_cast<CWnd*>(this));
 }
 
-void CWnd::SetForegroundWindow()
-{
+void CWnd::SetForegroundWindow() {
     if (m_pWidget == nullptr) return;
     QWidget* top = m_pWidget->window();
     if (top->isMinimized()) top->showNormal();
@@ -216,28 +222,25 @@ void CWnd::SetForegroundWindow()
 }
 
 namespace {
-QByteArray PropName(const char* lpString)
-{
+QByteArray PropName(const char* lpString) {
     return QByteArray("mirelo.prop.") + QByteArray(lpString != nullptr ? lpString : "");
 }
 }  // namespace
 
-BOOL CWnd::SetProp(const char* lpString, long long hData)
-{
+BOOL CWnd::SetProp(const char* lpString, long long hData) {
     if (m_pWidget == nullptr) return FALSE;
-    m_pWidget->setProperty(PropName(lpString).constData(), QVariant::fromValue(static_cast<qlonglong>(hData)));
+    m_pWidget->setProperty(PropName(lpString).constData(),
+                           QVariant::fromValue(static_cast<qlonglong>(hData)));
     return TRUE;
 }
 
-long long CWnd::GetProp(const char* lpString) const
-{
+long long CWnd::GetProp(const char* lpString) const {
     if (m_pWidget == nullptr) return 0;
     const QVariant value = m_pWidget->property(PropName(lpString).constData());
     return value.isValid() ? value.toLongLong() : 0;
 }
 
-long long CWnd::RemoveProp(const char* lpString)
-{
+long long CWnd::RemoveProp(const char* lpString) {
     if (m_pWidget == nullptr) return 0;
     const QByteArray name = PropName(lpString);
     const QVariant value = m_pWidget->property(name.constData());

@@ -18,8 +18,7 @@ public:
     using QObject::QObject;
     std::vector<std::pair<int, QPointer<QWidget>>> entries;
 
-    static ControlIndex* Of(const QWidget* pRoot, bool create)
-    {
+    static ControlIndex* Of(const QWidget* pRoot, bool create) {
         const QVariant held = pRoot->property(kIndexProperty);
         if (held.isValid()) return static_cast<ControlIndex*>(held.value<QObject*>());
         if (!create) return nullptr;
@@ -34,25 +33,24 @@ public:
 
 namespace controlid {
 
-void Set(QWidget* pWidget, int nID)
-{
+void Set(QWidget* pWidget, int nID) {
     pWidget->setProperty(kIdProperty, nID);
-    if (QWidget* parent = pWidget->parentWidget()) ControlIndex::Of(parent, true)->entries.emplace_back(nID, pWidget);
+    if (QWidget* parent = pWidget->parentWidget())
+        ControlIndex::Of(parent, true)->entries.emplace_back(nID, pWidget);
 }
 
-int Of(const QWidget* pWidget)
-{
+int Of(const QWidget* pWidget) {
     const QVariant id = pWidget->property(kIdProperty);
     return id.isValid() ? id.toInt() : 0;
 }
 
-QWidget* Find(const QWidget* pRoot, int nID)
-{
+QWidget* Find(const QWidget* pRoot, int nID) {
     if (nID == 0) return nullptr;
     if (const ControlIndex* index = ControlIndex::Of(pRoot, false)) {
         for (const auto& [id, entry] : index->entries) {
             QWidget* widget = entry.data();
-            if (id == nID && widget != nullptr && widget->parentWidget() == pRoot && Of(widget) == nID) return widget;
+            if (id == nID && widget != nullptr && widget->parentWidget() == pRoot && Of(widget) == nID)
+                return widget;
         }
     }
     // A dialog's controls are its direct children; the inner widgets of an edit are not searched.

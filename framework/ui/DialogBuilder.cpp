@@ -19,14 +19,15 @@ namespace {
 
 namespace st = res::style;
 
-bool Has(std::uint32_t style, std::uint32_t bit) { return (style & bit) != 0; }
+bool Has(std::uint32_t style, std::uint32_t bit) {
+    return (style & bit) != 0;
+}
 
 // Without "want return" Enter in a multi-line edit belongs to the dialog (its default button).
 class EnterToDialog : public QObject {
 public:
     explicit EnterToDialog(DialogWindow* window) : QObject(window), m_window(window) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -47,8 +48,7 @@ private:
 };
 
 // A static text's '&' marks a mnemonic unless the control says otherwise; "&&" is one '&'.
-QString StaticText(const char* utf8, std::uint32_t style)
-{
+QString StaticText(const char* utf8, std::uint32_t style) {
     QString text = QString::fromUtf8(utf8);
     if (Has(style, st::kStaticNoPrefix)) return text;
     QString shown;
@@ -59,15 +59,16 @@ QString StaticText(const char* utf8, std::uint32_t style)
     return shown;
 }
 
-QWidget* MakeEdit(const res::DialogControl& c, DialogWindow* window)
-{
+QWidget* MakeEdit(const res::DialogControl& c, DialogWindow* window) {
     if (Has(c.style, st::kEditMultiLine)) {
         auto* edit = new QPlainTextEdit(window);
         edit->setLineWrapMode(Has(c.style, st::kEditAutoHScroll) || Has(c.style, st::kHScroll)
                                   ? QPlainTextEdit::NoWrap
                                   : QPlainTextEdit::WidgetWidth);
-        edit->setVerticalScrollBarPolicy(Has(c.style, st::kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-        edit->setHorizontalScrollBarPolicy(Has(c.style, st::kHScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy(Has(c.style, st::kVScroll) ? Qt::ScrollBarAlwaysOn
+                                                                    : Qt::ScrollBarAsNeeded);
+        edit->setHorizontalScrollBarPolicy(Has(c.style, st::kHScroll) ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAlwaysOff);
         edit->setReadOnly(Has(c.style, st::kEditReadOnly));
         edit->setTabChangesFocus(true);
         if (!Has(c.style, st::kBorder)) edit->setFrameShape(QFrame::NoFrame);
@@ -87,50 +88,51 @@ QWidget* MakeEdit(const res::DialogControl& c, DialogWindow* window)
     return edit;
 }
 
-QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window)
-{
+QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window) {
     switch (c.kind) {
-    case res::ControlKind::Edit: return MakeEdit(c, window);
-    case res::ControlKind::PushButton:
-    case res::ControlKind::DefPushButton: {
-        auto* button = new QPushButton(QString::fromUtf8(c.utf8), window);
-        button->setDefault(c.kind == res::ControlKind::DefPushButton);
-        if (c.id > 0) {
-            const auto id = static_cast<unsigned>(c.id);
-            QObject::connect(button, &QPushButton::clicked, window, [window, id] { window->Command(id); });
+        case res::ControlKind::Edit:
+            return MakeEdit(c, window);
+        case res::ControlKind::PushButton:
+        case res::ControlKind::DefPushButton: {
+            auto* button = new QPushButton(QString::fromUtf8(c.utf8), window);
+            button->setDefault(c.kind == res::ControlKind::DefPushButton);
+            if (c.id > 0) {
+                const auto id = static_cast<unsigned>(c.id);
+                QObject::connect(button, &QPushButton::clicked, window,
+                                 [window, id] { window->Command(id); });
+            }
+            return button;
         }
-        return button;
-    }
-    case res::ControlKind::Static: {
-        auto* label = new QLabel(window);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(StaticText(c.utf8, c.style));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        return label;
-    }
-    case res::ControlKind::Icon: {
-        auto* label = new QLabel(window);
-        if (const res::Icon* icon = res::FindIcon(c.iconId)) {
-            // The platform shows an icon control at the standard icon size, whatever the template says.
-            for (std::size_t i = 0; i < icon->count; ++i) {
-                QPixmap picture(icon->images[i]);
-                if (picture.width() >= 32 || i + 1 == icon->count) {
-                    label->setPixmap(picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-                    break;
+        case res::ControlKind::Static: {
+            auto* label = new QLabel(window);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(StaticText(c.utf8, c.style));
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(true);
+            return label;
+        }
+        case res::ControlKind::Icon: {
+            auto* label = new QLabel(window);
+            if (const res::Icon* icon = res::FindIcon(c.iconId)) {
+                // The platform shows an icon control at the standard icon size, whatever the template says.
+                for (std::size_t i = 0; i < icon->count; ++i) {
+                    QPixmap picture(icon->images[i]);
+                    if (picture.width() >= 32 || i + 1 == icon->count) {
+                        label->setPixmap(
+                            picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                        break;
+                    }
                 }
             }
+            return label;
         }
-        return label;
-    }
     }
     return new QWidget(window);
 }
 
 }  // namespace
 
-std::vector<QWidget*> BuildDialog(const res::DialogTemplate& tpl, DialogWindow* window)
-{
+std::vector<QWidget*> BuildDialog(const res::DialogTemplate& tpl, DialogWindow* window) {
     window->setWindowTitle(QString::fromUtf8(tpl.captionUtf8));
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (Has(tpl.style, st::kSysMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

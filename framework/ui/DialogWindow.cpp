@@ -5,12 +5,15 @@
 
 DialogWindow::DialogWindow(QWidget* owner, CDialog* pDialog) : QDialog(owner), m_dialog(pDialog) {}
 
-void DialogWindow::reject() { Command(IDCANCEL); }
+void DialogWindow::reject() {
+    Command(IDCANCEL);
+}
 
-void DialogWindow::accept() { Command(IDOK); }
+void DialogWindow::accept() {
+    Command(IDOK);
+}
 
-void DialogWindow::Command(unsigned nID)
-{
+void DialogWindow::Command(unsigned nID) {
     CDialog* dialog = m_dialog;
     AfxGuardedDispatch([dialog, nID] { dialog->OnCmdMsg(nID, nullptr); });
 }

@@ -14,8 +14,7 @@ class ByteLimitValidator : public QValidator {
 public:
     ByteLimitValidator(int nBytes, QObject* parent) : QValidator(parent), m_bytes(nBytes) {}
 
-    State validate(QString& input, int& pos) const override
-    {
+    State validate(QString& input, int& pos) const override {
         int total = widgettext::ByteLength(input);
         if (total <= m_bytes) return Acceptable;
         // Drop whole characters before the caret (the newest input), then from the end if the
@@ -43,8 +42,7 @@ private:
 
 namespace editlimit {
 
-void Set(QWidget* pEdit, int nBytes)
-{
+void Set(QWidget* pEdit, int nBytes) {
     auto* line = qobject_cast<QLineEdit*>(pEdit);
     if (line == nullptr) {
         if (pEdit != nullptr) pEdit->setProperty(kLimitProperty, nBytes);
@@ -56,8 +54,7 @@ void Set(QWidget* pEdit, int nBytes)
     line->setProperty(kLimitProperty, nBytes);
 }
 
-int Get(const QWidget* pEdit)
-{
+int Get(const QWidget* pEdit) {
     if (pEdit == nullptr) return 0;
     const QVariant limit = pEdit->property(kLimitProperty);
     return limit.isValid() ? limit.toInt() : 0;

@@ -15,9 +15,9 @@ constexpr const char* kMirrorProperty = "mirelo.textMirror";
 // wraps anywhere instead, which is linear; ordinary lines never get there.
 constexpr qsizetype kLongestWordForWordWrap = 2000;
 
-void GuardLayout(QPlainTextEdit* edit, const QString& text)
-{
-    if (edit->wordWrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere || text.size() <= kLongestWordForWordWrap)
+void GuardLayout(QPlainTextEdit* edit, const QString& text) {
+    if (edit->wordWrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere ||
+        text.size() <= kLongestWordForWordWrap)
         return;
     qsizetype run = 0;
     for (const QChar c : text) {
@@ -30,8 +30,7 @@ void GuardLayout(QPlainTextEdit* edit, const QString& text)
 }
 }  // namespace
 
-EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit)
-{
+EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit) {
     const QVariant held = pEdit->property(kMirrorProperty);
     if (held.isValid()) return static_cast<EditTextMirror*>(held.value<QObject*>());
     auto* mirror = new EditTextMirror(pEdit);
@@ -39,34 +38,29 @@ EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit)
     return mirror;
 }
 
-EditTextMirror::EditTextMirror(QPlainTextEdit* pEdit) : QObject(pEdit), m_edit(pEdit)
-{
+EditTextMirror::EditTextMirror(QPlainTextEdit* pEdit) : QObject(pEdit), m_edit(pEdit) {
     QObject::connect(pEdit->document(), &QTextDocument::contentsChanged, this, [this] {
         if (m_quiet == 0) m_valid = false;
     });
 }
 
-void EditTextMirror::Refresh()
-{
+void EditTextMirror::Refresh() {
     if (m_valid) return;
     m_text = widgettext::FromQtLines(m_edit->toPlainText());
     m_valid = true;
 }
 
-const CString& EditTextMirror::Text()
-{
+const CString& EditTextMirror::Text() {
     Refresh();
     return m_text;
 }
 
-int EditTextMirror::Length()
-{
+int EditTextMirror::Length() {
     Refresh();
     return m_text.GetLength();
 }
 
-void EditTextMirror::SetText(std::string_view cp932)
-{
+void EditTextMirror::SetText(std::string_view cp932) {
     const QString text = widgettext::ToQtLines(cp932);
     GuardLayout(m_edit, text);
     ++m_quiet;
@@ -78,8 +72,7 @@ void EditTextMirror::SetText(std::string_view cp932)
     m_valid = true;
 }
 
-void EditTextMirror::AppendAtEnd(std::string_view cp932)
-{
+void EditTextMirror::AppendAtEnd(std::string_view cp932) {
     const QString text = widgettext::ToQtLines(cp932);
     GuardLayout(m_edit, text);
     QTextCursor cursor(m_edit->document());

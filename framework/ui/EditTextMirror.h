@@ -3,10 +3,9 @@
 // whole text after each append at the end costs no conversion of the old text. Appends made
 // through AppendAtEnd grow it; any other change of the document (the user typing, undo) marks it
 // stale, and the next read converts once. framework/ui only.
+#include <QObject>
 #include <string>
 #include <string_view>
-
-#include <QObject>
 
 #include "framework/core/CString.h"
 

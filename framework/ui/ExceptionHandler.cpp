@@ -5,8 +5,7 @@
 #include "framework/core/StringTable.h"
 #include "framework/ui/AfxMessageBox.h"
 
-void AfxReportUiException(const CException* pException)
-{
+void AfxReportUiException(const CException* pException) {
     if (pException != nullptr && pException->IsKindOf(RUNTIME_CLASS(CUserException))) return;
     CString message;
     if (pException == nullptr || !pException->GetErrorMessage(message))
@@ -14,4 +13,6 @@ void AfxReportUiException(const CException* pException)
     AfxMessageBox(message.GetString(), MB_ICONSTOP);
 }
 
-void AfxInstallUiExceptionHandler() { AfxSetExceptionHandler(&AfxReportUiException); }
+void AfxInstallUiExceptionHandler() {
+    AfxSetExceptionHandler(&AfxReportUiException);
+}

@@ -11,8 +11,7 @@
 
 namespace {
 
-BOOL LoadIcon(CFrameWnd& frame, UINT nIDResource)
-{
+BOOL LoadIcon(CFrameWnd& frame, UINT nIDResource) {
     const res::Icon* icon = res::FindIcon(nIDResource);
     QMainWindow* window = frame.GetMainWindow();
     if (icon == nullptr || window == nullptr) return FALSE;
@@ -25,15 +24,14 @@ BOOL LoadIcon(CFrameWnd& frame, UINT nIDResource)
 
 }  // namespace
 
-BOOL AfxLoadFrameResources(CFrameWnd& frame, UINT nIDResource)
-{
+BOOL AfxLoadFrameResources(CFrameWnd& frame, UINT nIDResource) {
     // The window title is the first field of the document string.
     CString docString;
     if (!AfxLoadString(nIDResource, docString)) return FALSE;
     const int end = docString.Find('\n');
     frame.SetTitle(end < 0 ? docString : docString.Left(end));
-    return menuresources::BuildMenu(frame, nIDResource) && menuresources::BuildAccelerators(frame, nIDResource) &&
-                   LoadIcon(frame, nIDResource)
+    return menuresources::BuildMenu(frame, nIDResource) &&
+                   menuresources::BuildAccelerators(frame, nIDResource) && LoadIcon(frame, nIDResource)
                ? TRUE
                : FALSE;
 }

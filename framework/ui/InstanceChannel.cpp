@@ -1,20 +1,20 @@
 #include "framework/ui/InstanceChannel.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "framework/core/Dispatch.h"
 #include "framework/ui/CWnd.h"
@@ -29,19 +29,17 @@ constexpr char kNoWindow[] = "none\n";
 // A request is one short line; anything longer is not ours.
 constexpr std::size_t kMaxRequest = 64;
 
-CString RuntimeDir()
-{
+CString RuntimeDir() {
     if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && dir[0] == '/') {
         struct stat st {};
-        if (::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-            && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        if (::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
             return CString(dir);
     }
     return CString(QDir::tempPath().toLocal8Bit().toStdString());
 }
 
-bool ToAddress(const CString& path, sockaddr_un& addr)
-{
+bool ToAddress(const CString& path, sockaddr_un& addr) {
     addr = {};
     addr.sun_family = AF_UNIX;
     if (static_cast<std::size_t>(path.GetLength()) >= sizeof(addr.sun_path)) return false;
@@ -49,8 +47,7 @@ bool ToAddress(const CString& path, sockaddr_un& addr)
     return true;
 }
 
-void SendAll(int fd, const char* text)
-{
+void SendAll(int fd, const char* text) {
     std::size_t left = std::strlen(text);
     while (left > 0) {
         const ssize_t n = ::send(fd, text, left, MSG_NOSIGNAL);
@@ -64,14 +61,14 @@ void SendAll(int fd, const char* text)
 // One second start's connection: read its line, answer, close.
 class Request {
 public:
-    Request(int fd, CString name) : m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read) {}
+    Request(int fd, CString name)
+        : m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read) {}
     ~Request() { ::close(m_fd); }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
 
     // False once the connection is done with.
-    bool OnReadable()
-    {
+    bool OnReadable() {
         char buf[kMaxRequest];
         const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
@@ -95,8 +92,8 @@ private:
 // The listening socket; lives as long as the Qt application.
 class Listener : public QObject {
 public:
-    Listener(int fd, CString name) : QObject(qApp), m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read)
-    {
+    Listener(int fd, CString name)
+        : QObject(qApp), m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read) {
         QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Accept(); });
     }
     ~Listener() override { ::close(m_fd); }
@@ -104,16 +101,15 @@ public:
     Listener& operator=(const Listener&) = delete;
 
 private:
-    void Accept()
-    {
+    void Accept() {
         for (;;) {
             const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (client < 0) return;
             // Only the same user may ask; the socket's mode says so too.
             ucred cred{};
             socklen_t len = sizeof cred;
-            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()
-                || m_requests.size() >= 8) {
+            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid() ||
+                m_requests.size() >= 8) {
                 ::close(client);
                 continue;
             }
@@ -125,15 +121,15 @@ private:
             m_requests.push_back(std::move(request));
         }
     }
-    void Drop(Request* request)
-    {
+    void Drop(Request* request) {
         for (auto it = m_requests.begin(); it != m_requests.end(); ++it)
             if (it->get() == request) {
                 request->Notifier().setEnabled(false);
                 // Not inside its own notification: deleted once that has returned.
                 Request* done = it->release();
                 m_requests.erase(it);
-                QMetaObject::invokeMethod(this, [done] { delete done; }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [done] { delete done; }, Qt::QueuedConnection);
                 return;
             }
     }
@@ -146,16 +142,14 @@ private:
 
 }  // namespace
 
-CString AfxInstancePath(const char* lpszName, const char* lpszSuffix)
-{
+CString AfxInstancePath(const char* lpszName, const char* lpszSuffix) {
     std::string name = lpszName != nullptr ? lpszName : "";
     for (char& c : name)
         if (c == '/' || c == '\0') c = '_';
     return RuntimeDir() + "/" + CString(name) + "-" + CString(std::to_string(::getuid())) + lpszSuffix;
 }
 
-BOOL AfxListenForSecondStarts(const char* lpszName)
-{
+BOOL AfxListenForSecondStarts(const char* lpszName) {
     const CString path = AfxInstancePath(lpszName, ".sock");
     sockaddr_un addr{};
     if (!ToAddress(path, addr)) return FALSE;
@@ -175,8 +169,7 @@ BOOL AfxListenForSecondStarts(const char* lpszName)
     return TRUE;
 }
 
-InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, int timeoutMs)
-{
+InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, int timeoutMs) {
     sockaddr_un addr{};
     if (!ToAddress(AfxInstancePath(lpszName, ".sock"), addr)) return InstanceAnswer::NoAnswer;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -205,8 +198,7 @@ InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, int timeoutMs)
     return answer;
 }
 
-BOOL AfxRaiseMarkedWindow(const char* lpszName)
-{
+BOOL AfxRaiseMarkedWindow(const char* lpszName) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         CWnd* wnd = CWnd::FromWidget(widget);
         if (wnd == nullptr || wnd->GetProp(lpszName) == 0) continue;

@@ -15,16 +15,14 @@ using GetNamedIndicatorFn = int (*)(void*, unsigned long, int*, int*, void*, int
 
 class X11Indicators {
 public:
-    static X11Indicators& Instance()
-    {
+    static X11Indicators& Instance() {
         static X11Indicators instance;
         return instance;
     }
 
     bool Available() const { return m_display != nullptr; }
 
-    std::optional<bool> State(const char* name) const
-    {
+    std::optional<bool> State(const char* name) const {
         if (m_display == nullptr) return std::nullopt;
         const unsigned long atom = m_internAtom(m_display, name, 1 /* only if it exists */);
         if (atom == 0) return std::nullopt;
@@ -36,8 +34,7 @@ public:
     }
 
 private:
-    X11Indicators()
-    {
+    X11Indicators() {
         // Only on an X11 display; the connection of our own stays open for the process's life.
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
         m_lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
@@ -55,14 +52,18 @@ private:
     GetNamedIndicatorFn m_getNamedIndicator{nullptr};
 };
 
-const char* IndicatorName(UINT nID)
-{
+const char* IndicatorName(UINT nID) {
     switch (nID) {
-    case ID_INDICATOR_CAPS: return "Caps Lock";
-    case ID_INDICATOR_NUM: return "Num Lock";
-    case ID_INDICATOR_SCRL: return "Scroll Lock";
-    case ID_INDICATOR_KANA: return "Kana";
-    default: return nullptr;
+        case ID_INDICATOR_CAPS:
+            return "Caps Lock";
+        case ID_INDICATOR_NUM:
+            return "Num Lock";
+        case ID_INDICATOR_SCRL:
+            return "Scroll Lock";
+        case ID_INDICATOR_KANA:
+            return "Kana";
+        default:
+            return nullptr;
     }
 }
 
@@ -70,13 +71,14 @@ const char* IndicatorName(UINT nID)
 
 namespace keyindicators {
 
-std::optional<bool> State(UINT nIndicatorID)
-{
+std::optional<bool> State(UINT nIndicatorID) {
     const char* name = IndicatorName(nIndicatorID);
     if (name == nullptr) return std::nullopt;
     return X11Indicators::Instance().State(name);
 }
 
-bool Available() { return X11Indicators::Instance().Available(); }
+bool Available() {
+    return X11Indicators::Instance().Available();
+}
 
 }  // namespace keyindicators

@@ -21,16 +21,14 @@ constexpr const char* kAcceleratorsProperty = "mirelo.accelerators";
 class MenuItemState : public CCmdUI {
 public:
     explicit MenuItemState(UINT nID) : CCmdUI(nID) {}
-    void SetCheck(int nCheck) override
-    {
+    void SetCheck(int nCheck) override {
         CCmdUI::SetCheck(nCheck);
         m_bCheckSet = true;
     }
     bool m_bCheckSet{false};
 };
 
-void UpdateItems(CFrameWnd& frame, QMenu* menu)
-{
+void UpdateItems(CFrameWnd& frame, QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
         MenuItemState state(action->data().toUInt());
@@ -43,16 +41,19 @@ void UpdateItems(CFrameWnd& frame, QMenu* menu)
     }
 }
 
-int KeyOfVirtual(unsigned vk)
-{
+int KeyOfVirtual(unsigned vk) {
     if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
     if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
     if (vk >= 0x70 && vk <= 0x7B) return Qt::Key_F1 + static_cast<int>(vk - 0x70);
     switch (vk) {
-    case res::VK_BACK: return Qt::Key_Backspace;
-    case res::VK_INSERT: return Qt::Key_Insert;
-    case res::VK_DELETE: return Qt::Key_Delete;
-    default: return Qt::Key_unknown;
+        case res::VK_BACK:
+            return Qt::Key_Backspace;
+        case res::VK_INSERT:
+            return Qt::Key_Insert;
+        case res::VK_DELETE:
+            return Qt::Key_Delete;
+        default:
+            return Qt::Key_unknown;
     }
 }
 
@@ -60,8 +61,7 @@ int KeyOfVirtual(unsigned vk)
 
 namespace menuresources {
 
-QKeySequence KeyOf(unsigned flags, unsigned key)
-{
+QKeySequence KeyOf(unsigned flags, unsigned key) {
     Qt::KeyboardModifiers modifiers;
     if (flags & res::FCONTROL) modifiers |= Qt::ControlModifier;
     if (flags & res::FSHIFT) modifiers |= Qt::ShiftModifier;
@@ -69,8 +69,7 @@ QKeySequence KeyOf(unsigned flags, unsigned key)
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(KeyOfVirtual(key))));
 }
 
-BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource)
-{
+BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource) {
     const res::Menu* resource = res::FindMenu(nIDResource);
     QMainWindow* window = frame.GetMainWindow();
     if (resource == nullptr || window == nullptr) return FALSE;
@@ -90,7 +89,8 @@ BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource)
             QAction* action = menu->addAction(QString::fromUtf8(item.utf8));
             const UINT nID = item.id;
             action->setData(nID);
-            QObject::connect(action, &QAction::triggered, window, [&frame, nID] { frame.ExecuteCommand(nID); });
+            QObject::connect(action, &QAction::triggered, window,
+                             [&frame, nID] { frame.ExecuteCommand(nID); });
             QObject::connect(action, &QAction::hovered, window, [&frame, nID] { frame.SetMessageText(nID); });
         }
         QObject::connect(menu, &QMenu::aboutToShow, window, [&frame, menu] { UpdateItems(frame, menu); });
@@ -99,8 +99,7 @@ BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource)
     return TRUE;
 }
 
-BOOL BuildAccelerators(CFrameWnd& frame, UINT nIDResource)
-{
+BOOL BuildAccelerators(CFrameWnd& frame, UINT nIDResource) {
     const res::AcceleratorTable* table = res::FindAccelerators(nIDResource);
     QMainWindow* window = frame.GetMainWindow();
     if (table == nullptr || window == nullptr) return FALSE;
@@ -125,12 +124,12 @@ BOOL BuildAccelerators(CFrameWnd& frame, UINT nIDResource)
 
 namespace framekeys {
 
-bool IsAccelerator(const QWidget* pWidget, const QKeyEvent* pEvent)
-{
+bool IsAccelerator(const QWidget* pWidget, const QKeyEvent* pEvent) {
     if (pWidget == nullptr || pEvent == nullptr) return false;
     const QVariant held = pWidget->window()->property(kAcceleratorsProperty);
     if (!held.isValid()) return false;
-    const QKeyCombination combined(pEvent->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(pEvent->key()));
+    const QKeyCombination combined(pEvent->modifiers() & ~Qt::KeypadModifier,
+                                   static_cast<Qt::Key>(pEvent->key()));
     return held.value<QList<int>>().contains(combined.toCombined());
 }
 

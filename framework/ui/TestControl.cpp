@@ -24,12 +24,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -42,6 +36,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/CWnd.h"
@@ -55,15 +54,13 @@
 
 namespace {
 
-QByteArray JsonString(const QString& s)
-{
+QByteArray JsonString(const QString& s) {
     // A one-element array is the simplest way to have Qt quote a lone string.
     const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
     return a.mid(1, a.size() - 2);
 }
 
-QWidget* MainWindow()
-{
+QWidget* MainWindow() {
     if (CWnd* main = AfxGetMainWnd()) {
         if (QWidget* w = main->GetWidget()) return w;
     }
@@ -71,8 +68,7 @@ QWidget* MainWindow()
 }
 
 // The open dialog: the active modal one, else the first visible one.
-QWidget* OpenDialog()
-{
+QWidget* OpenDialog() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && qobject_cast<QDialog*>(w) != nullptr) return w;
@@ -81,8 +77,7 @@ QWidget* OpenDialog()
 }
 
 // The chat log: the read-only multi-line edit of the main window.
-QPlainTextEdit* LogPane()
-{
+QPlainTextEdit* LogPane() {
     QWidget* main = MainWindow();
     if (main == nullptr) return nullptr;
     for (QPlainTextEdit* edit : main->findChildren<QPlainTextEdit*>()) {
@@ -92,8 +87,7 @@ QPlainTextEdit* LogPane()
 }
 
 // The system-message box of the search dialog (control 1004), open or not.
-QWidget* SysLogBox()
-{
+QWidget* SysLogBox() {
     constexpr int kSysLogId = 1004;
     if (QWidget* dlg = OpenDialog()) {
         if (QWidget* w = controlid::Find(dlg, kSysLogId)) return w;
@@ -104,20 +98,18 @@ QWidget* SysLogBox()
     return nullptr;
 }
 
-QString TextOf(const QWidget* w)
-{
+QString TextOf(const QWidget* w) {
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return plain->toPlainText();
     return widgettext::ToQt(widgettext::Get(w).view());
 }
 
-QString ClassOf(const QWidget* w)
-{
-    if (const CWnd* wnd = CWnd::FromWidget(w)) return QString::fromLatin1(wnd->GetRuntimeClass()->m_lpszClassName);
+QString ClassOf(const QWidget* w) {
+    if (const CWnd* wnd = CWnd::FromWidget(w))
+        return QString::fromLatin1(wnd->GetRuntimeClass()->m_lpszClassName);
     return QString::fromLatin1(w->metaObject()->className());
 }
 
-QByteArray PeakRssKb()
-{
+QByteArray PeakRssKb() {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return "err no /proc/self/status";
     // readAll: a /proc file reports size 0, so atEnd() holds from the start.
@@ -135,26 +127,23 @@ struct Reply {
 class TestControl : public QObject {
 public:
     TestControl(QObject* parent, const QString& path, const QByteArray& paintsPath)
-        : QObject(parent),
-          m_probe(new TestControlProbe(this, paintsPath))
-    {
+        : QObject(parent), m_probe(new TestControlProbe(this, paintsPath)) {
         QByteArray error;
         if (!m_channel.Listen(QFile::encodeName(path), &error)) {
-            std::fprintf(stderr, "test control: cannot listen on %s: %s\n", qPrintable(path), error.constData());
+            std::fprintf(stderr, "test control: cannot listen on %s: %s\n", qPrintable(path),
+                         error.constData());
         }
     }
 
 private:
     // The socket's handler only queues: a command's action may run a nested loop (a dialog, a
     // box), and a socket does not signal again while its own handler is on the stack.
-    void Queue(int id, QByteArray line)
-    {
+    void Queue(int id, QByteArray line) {
         m_queue.push_back({id, std::move(line)});
         QTimer::singleShot(0, this, [this] { Drain(); });
     }
 
-    void Drain()
-    {
+    void Drain() {
         while (!m_queue.empty()) {
             // A blocking socket wait lets timers through; commands wait until it is over, as every
             // other notification does.
@@ -174,8 +163,7 @@ private:
         }
     }
 
-    Reply Execute(const QByteArray& line)
-    {
+    Reply Execute(const QByteArray& line) {
         const qsizetype space = line.indexOf(' ');
         const QByteArray cmd = space < 0 ? line : line.left(space);
         const QByteArray arg = space < 0 ? QByteArray() : line.mid(space + 1);
@@ -223,8 +211,7 @@ private:
         return {"err unknown command", {}};
     }
 
-    static QByteArray Windows()
-    {
+    static QByteArray Windows() {
         QJsonArray list;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
@@ -239,8 +226,7 @@ private:
         return QJsonDocument(list).toJson(QJsonDocument::Compact);
     }
 
-    static QByteArray Focus()
-    {
+    static QByteArray Focus() {
         const QWidget* w = QApplication::focusWidget();
         if (w == nullptr) return "null";
         QJsonObject o;
@@ -250,8 +236,7 @@ private:
         return QJsonDocument(o).toJson(QJsonDocument::Compact);
     }
 
-    static QByteArray Field(const QByteArray& arg)
-    {
+    static QByteArray Field(const QByteArray& arg) {
         const qsizetype space = arg.indexOf(' ');
         bool okId = false;
         const int id = (space < 0 ? arg : arg.left(space)).toInt(&okId);
@@ -264,8 +249,7 @@ private:
         return "ok";
     }
 
-    static QByteArray Control(const QByteArray& arg)
-    {
+    static QByteArray Control(const QByteArray& arg) {
         bool okId = false;
         const int id = arg.trimmed().toInt(&okId);
         if (!okId) return "err bad id";
@@ -280,8 +264,7 @@ private:
         return QJsonDocument(o).toJson(QJsonDocument::Compact);
     }
 
-    static Reply Click(const QByteArray& arg)
-    {
+    static Reply Click(const QByteArray& arg) {
         bool okId = false;
         const int id = arg.trimmed().toInt(&okId);
         if (!okId) return {"err bad id", {}};
@@ -309,8 +292,7 @@ private:
 
 namespace testcontrol {
 
-void StartIfRequested()
-{
+void StartIfRequested() {
     const QByteArray path = qgetenv("MIRELO_TEST_CONTROL");
     if (path.isEmpty() || qApp == nullptr) return;
     static bool started = false;

@@ -1,13 +1,12 @@
 #include "framework/ui/TestControlBoxes.h"
 
-#include <chrono>
-#include <cstdio>
-
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
 
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/WidgetText.h"
@@ -19,21 +18,23 @@ namespace {
 constexpr auto kAnswerTimeout = std::chrono::seconds(30);
 constexpr int kPollMs = 10;
 
-QByteArray Utf8(const CString& cp932) { return widgettext::ToQt(cp932.view()).toUtf8(); }
+QByteArray Utf8(const CString& cp932) {
+    return widgettext::ToQt(cp932.view()).toUtf8();
+}
 
 }  // namespace
 
-TestControlBoxes::TestControlBoxes()
-{
+TestControlBoxes::TestControlBoxes() {
     AfxSetMessageBoxPresenter([this](const MessageBoxRequest& request) { return Present(request); });
 }
 
-TestControlBoxes::~TestControlBoxes() { AfxSetMessageBoxPresenter({}); }
+TestControlBoxes::~TestControlBoxes() {
+    AfxSetMessageBoxPresenter({});
+}
 
-bool TestControlBoxes::QueueAnswer(const QByteArray& word)
-{
+bool TestControlBoxes::QueueAnswer(const QByteArray& word) {
     static const std::pair<const char*, int> kWords[] = {
-        {"ok", IDOK},       {"cancel", IDCANCEL}, {"yes", IDYES},      {"no", IDNO},
+        {"ok", IDOK},       {"cancel", IDCANCEL}, {"yes", IDYES},       {"no", IDNO},
         {"abort", IDABORT}, {"retry", IDRETRY},   {"ignore", IDIGNORE},
     };
     for (const auto& [name, id] : kWords) {
@@ -45,15 +46,13 @@ bool TestControlBoxes::QueueAnswer(const QByteArray& word)
     return false;
 }
 
-QByteArray TestControlBoxes::Json() const
-{
+QByteArray TestControlBoxes::Json() const {
     QJsonArray list;
     for (const Box& box : m_boxes) list.append(ToJson(box));
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject TestControlBoxes::ToJson(const Box& box)
-{
+QJsonObject TestControlBoxes::ToJson(const Box& box) {
     QJsonObject o;
     o["caption"] = QString::fromUtf8(box.caption);
     o["text"] = QString::fromUtf8(box.text);
@@ -62,21 +61,24 @@ QJsonObject TestControlBoxes::ToJson(const Box& box)
     return o;
 }
 
-int TestControlBoxes::DefaultAnswer(unsigned type)
-{
+int TestControlBoxes::DefaultAnswer(unsigned type) {
     const bool second = (type & MB_DEFBUTTON2) != 0;
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
-    case MB_YESNO:
-    case MB_YESNOCANCEL: return second ? IDNO : IDYES;
-    case MB_RETRYCANCEL: return second ? IDCANCEL : IDRETRY;
-    case MB_ABORTRETRYIGNORE: return second ? IDRETRY : IDABORT;
-    default: return IDOK;
+        case MB_OKCANCEL:
+            return second ? IDCANCEL : IDOK;
+        case MB_YESNO:
+        case MB_YESNOCANCEL:
+            return second ? IDNO : IDYES;
+        case MB_RETRYCANCEL:
+            return second ? IDCANCEL : IDRETRY;
+        case MB_ABORTRETRYIGNORE:
+            return second ? IDRETRY : IDABORT;
+        default:
+            return IDOK;
     }
 }
 
-int TestControlBoxes::Present(const MessageBoxRequest& request)
-{
+int TestControlBoxes::Present(const MessageBoxRequest& request) {
     // Indices, not references: a box opened inside this one's loop grows the vector.
     const std::size_t index = m_boxes.size();
     m_boxes.push_back(Box{Utf8(request.caption), Utf8(request.text), request.type, 0});

@@ -3,11 +3,10 @@
 // answers. While no answer is queued the box waits as a real one does, running the full event
 // loop, so socket notifications (the control channel's too) are handled inside it.
 // framework/ui only; includes Qt.
-#include <deque>
-#include <vector>
-
 #include <QByteArray>
 #include <QJsonObject>
+#include <deque>
+#include <vector>
 
 struct MessageBoxRequest;
 

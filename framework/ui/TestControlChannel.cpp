@@ -7,16 +7,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
-
-#include <QSocketNotifier>
 
 namespace {
 
 // A notifier may be the one whose signal is being handled: it goes at the next loop pass.
-void Retire(std::unique_ptr<QSocketNotifier>& notifier)
-{
+void Retire(std::unique_ptr<QSocketNotifier>& notifier) {
     if (!notifier) return;
     notifier->setEnabled(false);
     notifier.release()->deleteLater();
@@ -26,8 +24,7 @@ void Retire(std::unique_ptr<QSocketNotifier>& notifier)
 
 TestControlChannel::TestControlChannel(LineHandler onLine) : m_onLine(std::move(onLine)) {}
 
-TestControlChannel::~TestControlChannel()
-{
+TestControlChannel::~TestControlChannel() {
     for (auto& [id, c] : m_connections) {
         c.notifier.reset();
         ::close(c.fd);
@@ -36,8 +33,7 @@ TestControlChannel::~TestControlChannel()
     if (m_listenFd >= 0) ::close(m_listenFd);
 }
 
-bool TestControlChannel::Listen(const QByteArray& path, QByteArray* error)
-{
+bool TestControlChannel::Listen(const QByteArray& path, QByteArray* error) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
@@ -68,8 +64,7 @@ bool TestControlChannel::Listen(const QByteArray& path, QByteArray* error)
     return true;
 }
 
-void TestControlChannel::Accept()
-{
+void TestControlChannel::Accept() {
     for (;;) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
@@ -81,8 +76,7 @@ void TestControlChannel::Accept()
     }
 }
 
-void TestControlChannel::Read(int id)
-{
+void TestControlChannel::Read(int id) {
     auto it = m_connections.find(id);
     if (it == m_connections.end()) return;
     char buffer[4096];
@@ -112,15 +106,14 @@ void TestControlChannel::Read(int id)
     if (ended) Close(id);
 }
 
-void TestControlChannel::Reply(int id, const QByteArray& text)
-{
+void TestControlChannel::Reply(int id, const QByteArray& text) {
     auto it = m_connections.find(id);
     if (it == m_connections.end()) return;
     const QByteArray bytes = text + '\n';
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(it->second.fd, bytes.constData() + sent, static_cast<std::size_t>(bytes.size() - sent),
-                                 MSG_NOSIGNAL);
+        const ssize_t n = ::send(it->second.fd, bytes.constData() + sent,
+                                 static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
         } else if (n < 0 && errno == EINTR) {
@@ -135,8 +128,7 @@ void TestControlChannel::Reply(int id, const QByteArray& text)
     }
 }
 
-void TestControlChannel::Close(int id)
-{
+void TestControlChannel::Close(int id) {
     auto it = m_connections.find(id);
     if (it == m_connections.end()) return;
     Retire(it->second.notifier);

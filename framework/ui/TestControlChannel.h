@@ -2,7 +2,6 @@
 // The test control's local socket: one line per command, one line per reply. Plain AF_UNIX with
 // Qt's socket notifier, so the client needs no network library for it.
 #include <QByteArray>
-
 #include <functional>
 #include <map>
 #include <memory>

@@ -20,8 +20,7 @@ struct Key {
     QString text;
 };
 
-bool Parse(const QString& name, Key& key)
-{
+bool Parse(const QString& name, Key& key) {
     QString n = name.trimmed();
     // "Enter" on a keyboard is the main Return key, not the keypad's.
     if (n.compare("Enter", Qt::CaseInsensitive) == 0) n = "Return";
@@ -51,8 +50,7 @@ bool Parse(const QString& name, Key& key)
     return true;
 }
 
-QWidget* Target()
-{
+QWidget* Target() {
     if (QWidget* w = QApplication::focusWidget()) return w;
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     return QApplication::activeWindow();
@@ -62,8 +60,7 @@ QWidget* Target()
 
 namespace testcontrolinput {
 
-bool SendKey(const QString& name)
-{
+bool SendKey(const QString& name) {
     Key key;
     if (!Parse(name, key)) return false;
     QPointer<QWidget> target = Target();
@@ -81,8 +78,7 @@ bool SendKey(const QString& name)
     return true;
 }
 
-bool Type(const QString& text)
-{
+bool Type(const QString& text) {
     QWidget* target = Target();
     if (target == nullptr) return false;
     QInputMethodEvent event;

@@ -4,8 +4,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -17,6 +15,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -24,17 +23,16 @@ constexpr int kRefreshMs = 200;
 constexpr std::size_t kMaxStamps = 4096;
 constexpr const char* kWatchedProperty = "mirelo.testWatched";
 
-bool IsInDialog(const QWidget* widget)
-{
+bool IsInDialog(const QWidget* widget) {
     return qobject_cast<const QDialog*>(widget->window()) != nullptr;
 }
 
 }  // namespace
 
-TestControlProbe::TestControlProbe(QObject* parent, const QByteArray& paintsPath) : QObject(parent)
-{
+TestControlProbe::TestControlProbe(QObject* parent, const QByteArray& paintsPath) : QObject(parent) {
     if (!paintsPath.isEmpty()) {
-        m_paintsFd = ::open(paintsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        m_paintsFd =
+            ::open(paintsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_paintsFd < 0) std::perror("test control: paints file");
     }
     qApp->installEventFilter(this);
@@ -47,31 +45,29 @@ TestControlProbe::TestControlProbe(QObject* parent, const QByteArray& paintsPath
     m_refresh->start(kRefreshMs);
 }
 
-TestControlProbe::~TestControlProbe()
-{
+TestControlProbe::~TestControlProbe() {
     // As a child of the application this goes while the application is being destroyed, when
     // there is no instance any more (and no filter list to leave).
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
     if (m_paintsFd >= 0) ::close(m_paintsFd);
 }
 
-std::int64_t TestControlProbe::NowNs()
-{
+std::int64_t TestControlProbe::NowNs() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void TestControlProbe::Keep(std::deque<std::int64_t>& stamps, std::int64_t ns)
-{
+void TestControlProbe::Keep(std::deque<std::int64_t>& stamps, std::int64_t ns) {
     stamps.push_back(ns);
     if (stamps.size() > kMaxStamps) stamps.pop_front();
 }
 
-void TestControlProbe::StampEnter() { Keep(m_enter, NowNs()); }
+void TestControlProbe::StampEnter() {
+    Keep(m_enter, NowNs());
+}
 
-QByteArray TestControlProbe::StampsJson() const
-{
+QByteArray TestControlProbe::StampsJson() const {
     auto list = [](const std::deque<std::int64_t>& stamps) {
         QJsonArray a;
         for (const std::int64_t ns : stamps) a.append(static_cast<qint64>(ns));
@@ -83,8 +79,7 @@ QByteArray TestControlProbe::StampsJson() const
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-void TestControlProbe::CountPaint()
-{
+void TestControlProbe::CountPaint() {
     ++m_paints;
     if (m_paintsFd < 0) return;
     // Fixed width, written in place: a reader never sees a shorter, stale tail.
@@ -96,8 +91,7 @@ void TestControlProbe::CountPaint()
     }
 }
 
-void TestControlProbe::WatchLog(QObject* object)
-{
+void TestControlProbe::WatchLog(QObject* object) {
     auto* edit = qobject_cast<QPlainTextEdit*>(object);
     if (edit == nullptr || edit->property(kWatchedProperty).toBool()) return;
     edit->setProperty(kWatchedProperty, true);
@@ -107,25 +101,24 @@ void TestControlProbe::WatchLog(QObject* object)
                      });
 }
 
-bool TestControlProbe::eventFilter(QObject* watched, QEvent* event)
-{
+bool TestControlProbe::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::Paint:
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) CountPaint();
-        break;
-    case QEvent::Polish:
-        WatchLog(watched);
-        break;
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // A key event that is not taken travels up to the parents; count it where it starts.
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            watched == QApplication::focusWidget() && !IsInDialog(static_cast<QWidget*>(watched)))
-            StampEnter();
-        break;
-    }
-    default:
-        break;
+        case QEvent::Paint:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) CountPaint();
+            break;
+        case QEvent::Polish:
+            WatchLog(watched);
+            break;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // A key event that is not taken travels up to the parents; count it where it starts.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                watched == QApplication::focusWidget() && !IsInDialog(static_cast<QWidget*>(watched)))
+                StampEnter();
+            break;
+        }
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -4,11 +4,10 @@
 // monotonic time stamps of Enter presses and of lines added to the chat log, for the round-trip
 // benchmark. A timer asks the visible top-level windows to repaint every 200 ms, so the count grows
 // whenever the event loop (or a blocking wait's repaint-only loop) is running. framework/ui only.
-#include <cstdint>
-#include <deque>
-
 #include <QByteArray>
 #include <QObject>
+#include <cstdint>
+#include <deque>
 
 class QTimer;
 

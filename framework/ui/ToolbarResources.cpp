@@ -14,8 +14,7 @@ namespace toolbarresources {
 
 namespace {
 // Second line of the command's string: the tool tip.
-QString ToolTipOf(UINT nID)
-{
+QString ToolTipOf(UINT nID) {
     CString text;
     if (!AfxLoadString(nID, text)) return {};
     const int end = text.Find('\n');
@@ -23,8 +22,7 @@ QString ToolTipOf(UINT nID)
 }
 }  // namespace
 
-BOOL Build(QToolBar* pBar, UINT nIDResource, std::vector<Button>& rButtons, std::function<void(UINT)> run)
-{
+BOOL Build(QToolBar* pBar, UINT nIDResource, std::vector<Button>& rButtons, std::function<void(UINT)> run) {
     const res::ToolBar* resource = res::FindToolBar(nIDResource);
     if (resource == nullptr || pBar == nullptr) return FALSE;
     const QImage strip(resource->bitmap);

@@ -13,21 +13,18 @@
 
 namespace widgettext {
 
-QString ToQt(std::string_view cp932)
-{
+QString ToQt(std::string_view cp932) {
     const std::u16string units = cp932::ToUtf16(cp932);
     return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
 }
 
-CString FromQt(const QString& text)
-{
+CString FromQt(const QString& text) {
     const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
                                     static_cast<std::size_t>(text.size()));
     return CString(cp932::FromUtf16(units));
 }
 
-QString ToQtLines(std::string_view cp932)
-{
+QString ToQtLines(std::string_view cp932) {
     std::string lf;
     lf.reserve(cp932.size());
     for (std::size_t i = 0; i < cp932.size(); ++i) {
@@ -42,8 +39,7 @@ QString ToQtLines(std::string_view cp932)
     return ToQt(lf);
 }
 
-CString FromQtLines(const QString& text)
-{
+CString FromQtLines(const QString& text) {
     CString bytes = FromQt(text);
     std::string crlf;
     crlf.reserve(bytes.str().size() + bytes.str().size() / 16);
@@ -56,8 +52,7 @@ CString FromQtLines(const QString& text)
 
 namespace {
 // Bytes of the code point starting at text[i]; *units receives its length in UTF-16 units.
-int CodePointBytes(const QString& text, qsizetype i, bool lines, int* units)
-{
+int CodePointBytes(const QString& text, qsizetype i, bool lines, int* units) {
     const char16_t c = text[i].unicode();
     *units = 1;
     if (c < 0x80) return (lines && c == u'\n') ? 2 : 1;
@@ -70,8 +65,7 @@ int CodePointBytes(const QString& text, qsizetype i, bool lines, int* units)
 }
 }  // namespace
 
-int ByteLength(const QString& text, bool lines)
-{
+int ByteLength(const QString& text, bool lines) {
     int total = 0;
     for (qsizetype i = 0; i < text.size();) {
         int units = 1;
@@ -81,8 +75,7 @@ int ByteLength(const QString& text, bool lines)
     return total;
 }
 
-qsizetype IndexOfByte(const QString& text, int nBytes, bool lines)
-{
+qsizetype IndexOfByte(const QString& text, int nBytes, bool lines) {
     int total = 0;
     qsizetype i = 0;
     while (i < text.size() && total < nBytes) {
@@ -93,14 +86,12 @@ qsizetype IndexOfByte(const QString& text, int nBytes, bool lines)
     return i;
 }
 
-bool IsMultiLine(const QWidget* pWidget)
-{
+bool IsMultiLine(const QWidget* pWidget) {
     return qobject_cast<const QPlainTextEdit*>(pWidget) != nullptr ||
            qobject_cast<const QTextEdit*>(pWidget) != nullptr;
 }
 
-CString Get(const QWidget* pWidget)
-{
+CString Get(const QWidget* pWidget) {
     if (pWidget == nullptr) return CString();
     if (pWidget->isWindow()) return FromQt(pWidget->windowTitle());
     if (const auto* line = qobject_cast<const QLineEdit*>(pWidget)) return FromQt(line->text());
@@ -113,17 +104,16 @@ CString Get(const QWidget* pWidget)
     return FromQt(pWidget->windowTitle());
 }
 
-void GetInto(const QWidget* pWidget, CString& rText)
-{
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pWidget); plain != nullptr && !plain->isWindow()) {
+void GetInto(const QWidget* pWidget, CString& rText) {
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pWidget);
+        plain != nullptr && !plain->isWindow()) {
         rText.str().assign(EditTextMirror::For(const_cast<QPlainTextEdit*>(plain))->Text().str());
         return;
     }
     rText = Get(pWidget);
 }
 
-void Set(QWidget* pWidget, const CString& text)
-{
+void Set(QWidget* pWidget, const CString& text) {
     if (pWidget == nullptr) return;
     if (pWidget->isWindow()) {  // NOLINT(bugprone-branch-clone): a window's text is its caption, first
         pWidget->setWindowTitle(ToQt(text.view()));

@@ -1,9 +1,8 @@
 #pragma once
 // The one place where code page 932 bytes meet Qt's Unicode (framework/ui only; includes Qt).
 // Multi-line edits hold "\n" inside Qt and show "\r\n" to program code, as an edit control does.
-#include <string_view>
-
 #include <QString>
+#include <string_view>
 
 #include "framework/core/CString.h"
 

@@ -1,16 +1,16 @@
 #pragma once
 // A child process with its stdout read line by line; every wait has a deadline.
-#include <chrono>
-#include <csignal>
-#include <map>
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -18,8 +18,7 @@ namespace apptest {
 
 class ChildProcess {
 public:
-    ChildProcess(const std::string& path, const std::map<std::string, std::string>& env)
-    {
+    ChildProcess(const std::string& path, const std::map<std::string, std::string>& env) {
         std::map<std::string, std::string> all;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -45,8 +44,7 @@ public:
         close(fds[1]);
         m_fd = fds[0];
     }
-    ~ChildProcess()
-    {
+    ~ChildProcess() {
         if (m_pid > 0 && !m_reaped) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
@@ -60,8 +58,7 @@ public:
     pid_t Pid() const { return m_pid; }
 
     // Reads until a line equal to (or starting with) what arrives; false at the deadline or at EOF.
-    bool WaitForLine(const std::string& what, int timeoutMs = 10000)
-    {
+    bool WaitForLine(const std::string& what, int timeoutMs = 10000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             for (std::size_t i = m_scanned; i < m_lines.size(); ++i)
@@ -75,8 +72,7 @@ public:
     }
 
     // The exit status, or -1 when the child had not ended by the deadline (it is killed then).
-    int WaitForExit(int timeoutMs = 10000)
-    {
+    int WaitForExit(int timeoutMs = 10000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (ReadSome(deadline)) {
         }
@@ -98,16 +94,14 @@ public:
         }
     }
 
-    void Kill(int signal)
-    {
+    void Kill(int signal) {
         kill(m_pid, signal);
         waitpid(m_pid, nullptr, 0);
         m_reaped = true;
     }
 
     const std::vector<std::string>& Lines() const { return m_lines; }
-    bool Said(const std::string& line) const
-    {
+    bool Said(const std::string& line) const {
         for (const auto& l : m_lines)
             if (l == line) return true;
         return false;
@@ -115,10 +109,10 @@ public:
 
 private:
     // One read, waiting until the deadline; false at EOF or the deadline.
-    bool ReadSome(std::chrono::steady_clock::time_point deadline)
-    {
+    bool ReadSome(std::chrono::steady_clock::time_point deadline) {
         if (m_fd < 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -137,8 +131,7 @@ private:
         }
         return true;
     }
-    void FlushPartial()
-    {
+    void FlushPartial() {
         if (!m_partial.empty()) m_lines.push_back(m_partial);
         m_partial.clear();
     }

@@ -1,19 +1,19 @@
 // The framework's order of calls on the document, frame and panes, the command route, and the
 // pieces around them (splitter, command line), with recording fakes.
-#include <cstdio>
-#include <memory>
-#include <ostream>
-#include <string>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
-#include <QWidget>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
-#include <gtest/gtest.h>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "FrameworkFakes.h"
@@ -36,24 +36,21 @@ constexpr UINT kResource = 128;  // the program's resource set: menu, accelerato
 
 class FrameworkTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fakes::Reset();
         m_app = std::make_unique<fakes::RecApp>();
         m_template = new CSingleDocTemplate(kResource, RUNTIME_CLASS(RecDoc), RUNTIME_CLASS(RecFrame),
                                             RUNTIME_CLASS(RecView));
         m_app->AddDocTemplate(m_template);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_app->ShutDown();
         m_app.reset();
         apptest::Drain();
     }
 
     // The first document as the start makes it; the log starts empty afterwards.
-    fakes::RecFrame* StartShown()
-    {
+    fakes::RecFrame* StartShown() {
         m_app->OnFileNew();
         auto* frame = Frame();
         EXPECT_NE(frame, nullptr);
@@ -62,17 +59,13 @@ protected:
     }
     fakes::RecFrame* Frame() const { return static_cast<fakes::RecFrame*>(m_template->GetOnlyFrame()); }
     CDocument* Doc() const { return m_template->GetOnlyDocument(); }
-    CView* Pane(int row) const
-    {
-        return static_cast<CView*>(Frame()->m_wndSplitter.GetPane(row, 0));
-    }
+    CView* Pane(int row) const { return static_cast<CView*>(Frame()->m_wndSplitter.GetPane(row, 0)); }
 
     std::unique_ptr<fakes::RecApp> m_app;
     CSingleDocTemplate* m_template{nullptr};
 };
 
-TEST_F(FrameworkTest, FirstDocumentIsMadeHiddenTitledThenShownAsMainWindow)
-{
+TEST_F(FrameworkTest, FirstDocumentIsMadeHiddenTitledThenShownAsMainWindow) {
     ScriptedBoxes boxes;
     m_app->OnFileNew();
 
@@ -95,8 +88,7 @@ TEST_F(FrameworkTest, FirstDocumentIsMadeHiddenTitledThenShownAsMainWindow)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST_F(FrameworkTest, FirstDocumentRefusedDestroysFrameThenContentsThenDocument)
-{
+TEST_F(FrameworkTest, FirstDocumentRefusedDestroysFrameThenContentsThenDocument) {
     ScriptedBoxes boxes;
     fakes::Scripted().newDocument = {FALSE};
     CCommandLineInfo cmdInfo;
@@ -110,8 +102,7 @@ TEST_F(FrameworkTest, FirstDocumentRefusedDestroysFrameThenContentsThenDocument)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST_F(FrameworkTest, FrameThatCannotBeMadeIsReportedAndTheDocumentGoes)
-{
+TEST_F(FrameworkTest, FrameThatCannotBeMadeIsReportedAndTheDocumentGoes) {
     ScriptedBoxes boxes;
     fakes::Scripted().failCreateClient = true;
     CCommandLineInfo cmdInfo;
@@ -131,13 +122,14 @@ struct AgainCase {
     BOOL renew;
     Strings log;
 };
-void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AgainCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FileNewAgainTest : public FrameworkTest, public ::testing::WithParamInterface<AgainCase> {};
 
 // File > New with the document open reuses the document and the frame whatever the answers.
-TEST_P(FileNewAgainTest, ReusesDocumentAndFrame)
-{
+TEST_P(FileNewAgainTest, ReusesDocumentAndFrame) {
     const AgainCase& c = GetParam();
     auto* frame = StartShown();
     CDocument* doc = Doc();
@@ -155,18 +147,20 @@ TEST_P(FileNewAgainTest, ReusesDocumentAndFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FileNewAgainTest,
-    ::testing::Values(AgainCase{"SaveRefused", FALSE, TRUE, {"SaveModified"}},
-                      AgainCase{"NewRefused", TRUE, FALSE, {"SaveModified", "OnNewDocument Untitled", "DeleteContents"}},
-                      AgainCase{"Renewed", TRUE, TRUE,
-                                {"SaveModified", "OnNewDocument Untitled", "DeleteContents", "view OnInitialUpdate",
-                                 "view OnInitialUpdate"}}),
+    ::testing::Values(
+        AgainCase{"SaveRefused", FALSE, TRUE, {"SaveModified"}},
+        AgainCase{"NewRefused", TRUE, FALSE, {"SaveModified", "OnNewDocument Untitled", "DeleteContents"}},
+        AgainCase{"Renewed",
+                  TRUE,
+                  TRUE,
+                  {"SaveModified", "OnNewDocument Untitled", "DeleteContents", "view OnInitialUpdate",
+                   "view OnInitialUpdate"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class CloseTest : public FrameworkTest, public ::testing::WithParamInterface<bool> {
 protected:
     // The close box, or the File menu's exit command.
-    void RequestClose(fakes::RecFrame* frame)
-    {
+    void RequestClose(fakes::RecFrame* frame) {
         if (GetParam()) {
             frame->GetWidget()->close();
         } else {
@@ -175,8 +169,7 @@ protected:
     }
 };
 
-TEST_P(CloseTest, RefusedQuestionKeepsEverything)
-{
+TEST_P(CloseTest, RefusedQuestionKeepsEverything) {
     auto* frame = StartShown();
     fakes::Scripted().saveModified = {FALSE};
     RequestClose(frame);
@@ -188,8 +181,7 @@ TEST_P(CloseTest, RefusedQuestionKeepsEverything)
     EXPECT_NE(Doc(), nullptr);
 }
 
-TEST_P(CloseTest, AgreedCloseHidesDestroysDeletesThenEndsTheLoop)
-{
+TEST_P(CloseTest, AgreedCloseHidesDestroysDeletesThenEndsTheLoop) {
     auto* frame = StartShown();
     QPointer<QWidget> window = frame->GetWidget();
     // The real loop, so that its end is seen; a guard ends it if the close never does.
@@ -198,8 +190,8 @@ TEST_P(CloseTest, AgreedCloseHidesDestroysDeletesThenEndsTheLoop)
     const int result = m_app->Run();
 
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Log(), (Strings{"SaveModified", "frame OnDestroy", "view OnDestroy", "view OnDestroy", "DeleteContents",
-                              "~doc", "ExitInstance"}));
+    EXPECT_EQ(Log(), (Strings{"SaveModified", "frame OnDestroy", "view OnDestroy", "view OnDestroy",
+                              "DeleteContents", "~doc", "ExitInstance"}));
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
     EXPECT_EQ(Doc(), nullptr);
@@ -214,12 +206,13 @@ struct RouteCase {
     fakes::Handlers handlers;
     const char* handledBy;  // null: nobody, and the item is disabled
 };
-void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandRouteTest : public FrameworkTest, public ::testing::WithParamInterface<RouteCase> {};
 
-TEST_P(CommandRouteTest, ActivePaneThenDocumentThenFrameThenApplication)
-{
+TEST_P(CommandRouteTest, ActivePaneThenDocumentThenFrameThenApplication) {
     constexpr UINT kCmd = 33000;
     auto* frame = StartShown();
     fakes::Handling() = GetParam().handlers;
@@ -248,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"Nobody", {}, nullptr}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(FrameworkTest, ExceptionFromACommandIsReportedAndTheLoopGoesOn)
-{
+TEST_F(FrameworkTest, ExceptionFromACommandIsReportedAndTheLoopGoesOn) {
     auto* frame = StartShown();
     ScriptedBoxes boxes;
     frame->ExecuteCommand(fakes::kThrowUserCmd);  // the user was told already: dropped
@@ -266,8 +258,7 @@ TEST_F(FrameworkTest, ExceptionFromACommandIsReportedAndTheLoopGoesOn)
     EXPECT_EQ(Log(), Strings{"app 33001"});
 }
 
-TEST_F(FrameworkTest, SplitterGivesTheTopRowItsHeightAndTheLastRowTheRest)
-{
+TEST_F(FrameworkTest, SplitterGivesTheTopRowItsHeightAndTheLastRowTheRest) {
     auto* frame = StartShown();
     auto* splitter = static_cast<QSplitter*>(frame->m_wndSplitter.GetWidget());
     ASSERT_TRUE(apptest::WaitUntil([&] { return splitter->height() > fakes::RecFrame::kTopHeight; }));
@@ -283,8 +274,7 @@ TEST_F(FrameworkTest, SplitterGivesTheTopRowItsHeightAndTheLastRowTheRest)
     EXPECT_EQ(splitter->sizes()[0], fakes::RecFrame::kTopHeight);
 }
 
-TEST_F(FrameworkTest, NextAndPreviousPaneSwitchTheActiveView)
-{
+TEST_F(FrameworkTest, NextAndPreviousPaneSwitchTheActiveView) {
     auto* frame = StartShown();
     for (UINT cmd : {ID_NEXT_PANE, ID_PREV_PANE}) {
         ASSERT_EQ(frame->GetActiveView(), Pane(1));
@@ -299,8 +289,7 @@ TEST_F(FrameworkTest, NextAndPreviousPaneSwitchTheActiveView)
     EXPECT_TRUE(apptest::WaitUntil([&] { return frame->GetActiveView() == Pane(0); }));
 }
 
-TEST_F(FrameworkTest, CommandLineFileIsOpenedWithoutANewDocument)
-{
+TEST_F(FrameworkTest, CommandLineFileIsOpenedWithoutANewDocument) {
     char path[] = "/tmp/mirelo-doc-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -317,8 +306,7 @@ TEST_F(FrameworkTest, CommandLineFileIsOpenedWithoutANewDocument)
     EXPECT_TRUE(Frame()->GetWidget()->isVisible());
 }
 
-TEST_F(FrameworkTest, CommandLineFileThatCannotBeOpenedEndsTheStart)
-{
+TEST_F(FrameworkTest, CommandLineFileThatCannotBeOpenedEndsTheStart) {
     ScriptedBoxes boxes;
     CDocument* doc = m_app->OpenDocumentFile("/nonexistent/mirelo.doc");
     EXPECT_EQ(doc, nullptr);
@@ -328,8 +316,7 @@ TEST_F(FrameworkTest, CommandLineFileThatCannotBeOpenedEndsTheStart)
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
 }
 
-TEST_F(FrameworkTest, FrameDeletedWhileOpenTakesItsPanesAndLeavesTheDocumentConsistent)
-{
+TEST_F(FrameworkTest, FrameDeletedWhileOpenTakesItsPanesAndLeavesTheDocumentConsistent) {
     RecDoc doc;
     CCreateContext context;
     context.m_pCurrentDoc = &doc;
@@ -348,8 +335,7 @@ TEST_F(FrameworkTest, FrameDeletedWhileOpenTakesItsPanesAndLeavesTheDocumentCons
 // A bar that counts the frame's idle updates.
 class CountingBar : public CControlBar {
 public:
-    void Create(CFrameWnd* frame)
-    {
+    void Create(CFrameWnd* frame) {
         auto* bar = new QToolBar(frame->GetWidget());
         Attach(bar, frame);
         m_nID = 40100;
@@ -359,8 +345,7 @@ public:
     int updates{0};
 };
 
-TEST_F(FrameworkTest, BarsAreUpdatedWhenTheQueueRunsDryButNotOnAClock)
-{
+TEST_F(FrameworkTest, BarsAreUpdatedWhenTheQueueRunsDryButNotOnAClock) {
     auto* frame = StartShown();
     CountingBar bar;
     bar.Create(frame);
@@ -385,15 +370,13 @@ struct ArgsCase {
     int command;
     const char* file;
 };
-void PrintTo(const ArgsCase& c, std::ostream* os)
-{
+void PrintTo(const ArgsCase& c, std::ostream* os) {
     for (const char* a : c.args) *os << a << ' ';
 }
 
 class CommandLineTest : public ::testing::TestWithParam<ArgsCase> {};
 
-TEST_P(CommandLineTest, FirstNonOptionNamesTheFile)
-{
+TEST_P(CommandLineTest, FirstNonOptionNamesTheFile) {
     fakes::RecApp app;
     std::vector<char*> argv{const_cast<char*>("mirelo")};
     for (const char* a : GetParam().args) argv.push_back(const_cast<char*>(a));
@@ -408,7 +391,8 @@ TEST_P(CommandLineTest, FirstNonOptionNamesTheFile)
 INSTANTIATE_TEST_SUITE_P(Args, CommandLineTest,
                          ::testing::Values(ArgsCase{{}, CCommandLineInfo::FileNew, ""},
                                            ArgsCase{{"chat.doc"}, CCommandLineInfo::FileOpen, "chat.doc"},
-                                           ArgsCase{{"-x", "/abs/a", "b"}, CCommandLineInfo::FileOpen, "/abs/a"},
+                                           ArgsCase{
+                                               {"-x", "/abs/a", "b"}, CCommandLineInfo::FileOpen, "/abs/a"},
                                            ArgsCase{{"-flag"}, CCommandLineInfo::FileNew, ""},
                                            ArgsCase{{"-"}, CCommandLineInfo::FileOpen, "-"}));
 

@@ -6,15 +6,14 @@
 //   PROBE_BOXES   comma list of answers: yes | no | ok (yes or ok when it runs out)
 //   PROBE_SHOWN   what to do once the main window is shown: filenew | minimize | (nothing)
 //   PROBE_MODE    lock-only: hold the instance lock and answer second starts, with no window
-#include <cstdio>
-#include <cstdlib>
-#include <deque>
-#include <string>
-
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "app/CMireloApp.h"
 #include "app/CMireloDoc.h"
@@ -26,14 +25,12 @@
 
 namespace {
 
-void Say(const std::string& line)
-{
+void Say(const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
 }
 
-std::deque<std::string> List(const char* name)
-{
+std::deque<std::string> List(const char* name) {
     std::deque<std::string> items;
     const char* value = std::getenv(name);
     std::string all = value != nullptr ? value : "";
@@ -47,8 +44,7 @@ std::deque<std::string> List(const char* name)
     return items;
 }
 
-std::string Pop(std::deque<std::string>& items, const char* fallback)
-{
+std::string Pop(std::deque<std::string>& items, const char* fallback) {
     if (items.empty()) return fallback;
     std::string item = items.front();
     items.pop_front();
@@ -60,8 +56,7 @@ class MainWindowWatcher;
 class ProbeApp : public CMireloApp {
 public:
     BOOL InitInstance() override;
-    int ExitInstance() override
-    {
+    int ExitInstance() override {
         Say("exit-instance");
         return CMireloApp::ExitInstance();
     }
@@ -71,14 +66,14 @@ public:
 class MainWindowWatcher : public QObject {
 public:
     explicit MainWindowWatcher(QObject* parent) : QObject(parent) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = qobject_cast<QMainWindow*>(watched);
         if (window == nullptr) return false;
         if (event->type() == QEvent::Show && !m_shown) {
             m_shown = true;
             Say("main-shown");
-            const std::string action = std::getenv("PROBE_SHOWN") != nullptr ? std::getenv("PROBE_SHOWN") : "";
+            const std::string action =
+                std::getenv("PROBE_SHOWN") != nullptr ? std::getenv("PROBE_SHOWN") : "";
             QTimer::singleShot(0, [window, action] {
                 if (action == "minimize") {
                     window->showMinimized();
@@ -96,8 +91,7 @@ private:
     bool m_shown{false};
 };
 
-BOOL ProbeApp::InitInstance()
-{
+BOOL ProbeApp::InitInstance() {
     qApp->installEventFilter(new MainWindowWatcher(qApp));
     const BOOL ok = CMireloApp::InitInstance();
     Say(ok ? "init-true" : "init-false");
@@ -108,8 +102,7 @@ BOOL ProbeApp::InitInstance()
 
 ProbeApp theApp;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (std::getenv("PROBE_MODE") != nullptr && std::string(std::getenv("PROBE_MODE")) == "lock-only") {
         QApplication app(argc, argv);
         CSingleInstanceLock lock;

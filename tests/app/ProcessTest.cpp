@@ -1,10 +1,10 @@
 // Outcomes that end the process, and the second start, with the program as a child process.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 #include "app/SingleInstance.h"
@@ -15,8 +15,7 @@ using Env = std::map<std::string, std::string>;
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char dir[] = "/tmp/mirelo-proc-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         m_dir = dir;
@@ -24,15 +23,13 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
 
-    Env With(Env extra) const
-    {
+    Env With(Env extra) const {
         extra["QT_QPA_PLATFORM"] = "offscreen";
         extra["XDG_RUNTIME_DIR"] = m_dir;
         extra["LSAN_OPTIONS"] = "suppressions=" MIRELO_LSAN_SUPP;
         return extra;
     }
-    static bool SaidPrefix(const apptest::ChildProcess& p, const std::string& prefix)
-    {
+    static bool SaidPrefix(const apptest::ChildProcess& p, const std::string& prefix) {
         for (const auto& l : p.Lines())
             if (l.rfind(prefix, 0) == 0) return true;
         return false;
@@ -47,12 +44,13 @@ struct ExitCase {
     bool shown;         // the main window was shown at some point
     bool exitInstance;  // the framework's shutdown ran
 };
-void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExitTest : public ProcessTest, public ::testing::WithParamInterface<ExitCase> {};
 
-TEST_P(ExitTest, EndsWithStatusZero)
-{
+TEST_P(ExitTest, EndsWithStatusZero) {
     const ExitCase& c = GetParam();
     apptest::ChildProcess probe(MIRELO_APP_PROBE, With(c.env));
     ASSERT_TRUE(probe.Started());
@@ -69,18 +67,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A cancelled search ends the process at once: no window, none of the framework's shutdown.
         ExitCase{"CancelAtStart", {{"PROBE_SEARCH", "cancel"}}, false, false},
         ExitCase{"CancelAtFileChange",
-                 {{"PROBE_SEARCH", "ok,cancel"}, {"PROBE_LINK", "1"}, {"PROBE_SHOWN", "filenew"}, {"PROBE_BOXES", "yes"}},
-                 true, false},
+                 {{"PROBE_SEARCH", "ok,cancel"},
+                  {"PROBE_LINK", "1"},
+                  {"PROBE_SHOWN", "filenew"},
+                  {"PROBE_BOXES", "yes"}},
+                 true,
+                 false},
         // Giving up after a failed relay connection is an ordinary failed start.
         ExitCase{"NoToAnotherServerAtStart",
                  {{"PROBE_SEARCH", "ok"}, {"PROBE_LINK", "0"}, {"PROBE_BOXES", "no"}},
-                 false, true}),
+                 false,
+                 true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 const Env kOpened{{"PROBE_SEARCH", "ok"}, {"PROBE_LINK", "1"}};
 
-TEST_F(ProcessTest, SecondStartRestoresTheMinimisedWindowAndEndsSilently)
-{
+TEST_F(ProcessTest, SecondStartRestoresTheMinimisedWindowAndEndsSilently) {
     Env env = kOpened;
     env["PROBE_SHOWN"] = "minimize";
     apptest::ChildProcess first(MIRELO_APP_PROBE, With(env));
@@ -94,8 +96,7 @@ TEST_F(ProcessTest, SecondStartRestoresTheMinimisedWindowAndEndsSilently)
     EXPECT_TRUE(first.WaitForLine("main-restored"));
 }
 
-TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNoWindowCarriesTheMarker)
-{
+TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNoWindowCarriesTheMarker) {
     apptest::ChildProcess first(MIRELO_APP_PROBE, With({{"PROBE_MODE", "lock-only"}}));
     ASSERT_TRUE(first.WaitForLine("listening"));
 
@@ -106,8 +107,7 @@ TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNoWindowCarriesTheMarker)
     EXPECT_FALSE(SaidPrefix(second, "box"));
 }
 
-TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNobodyAnswers)
-{
+TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNobodyAnswers) {
     // The lock is held but nothing listens: an instance that is still starting up.
     CSingleInstanceLock lock;
     ASSERT_EQ(lock.Acquire("mirelo"), CSingleInstanceLock::Result::Acquired);
@@ -118,8 +118,7 @@ TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNobodyAnswers)
     EXPECT_FALSE(SaidPrefix(second, "search"));
 }
 
-TEST_F(ProcessTest, KilledInstanceLeavesNoLockBehind)
-{
+TEST_F(ProcessTest, KilledInstanceLeavesNoLockBehind) {
     {
         apptest::ChildProcess first(MIRELO_APP_PROBE, With(kOpened));
         ASSERT_TRUE(first.WaitForLine("main-shown"));

@@ -1,11 +1,7 @@
 // The program's start-up, driver and main frame in one process, with the partner search and the
 // relay link replaced by scripted steps and the boxes answered from a script. The outcomes that
 // end the process are in ProcessTest.cpp.
-#include <cstdlib>
-#include <memory>
-#include <ostream>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -13,7 +9,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/CMireloApp.h"
@@ -42,8 +42,7 @@ struct SearchRun {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // A private runtime folder: the instance lock and socket of this test only.
         char dir[] = "/tmp/mirelo-app-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
@@ -52,7 +51,8 @@ protected:
 
         auto& steps = CMireloDoc::Steps();
         steps.runSearch = [this](CPartnerSearchDlg& dlg) {
-            m_runs.push_back({std::string(dlg.m_strServerAddr), dlg.m_nChannelNo, std::string(dlg.m_strHandleName)});
+            m_runs.push_back(
+                {std::string(dlg.m_strServerAddr), dlg.m_nChannelNo, std::string(dlg.m_strHandleName)});
             m_hiddenFrameDuringSearch.push_back(HiddenMarkedFrameExists());
             if (m_searchAnswers.empty()) return IDCANCEL;
             const int answer = m_searchAnswers.front();
@@ -74,8 +74,7 @@ protected:
         m_app->m_argc = 1;
         m_app->m_argv = m_argv;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CMireloDoc::Steps() = {};
         m_boxes.reset();
         if (m_app != nullptr) {
@@ -88,8 +87,7 @@ protected:
         std::system(("rm -rf " + m_runtimeDir).c_str());
     }
 
-    static bool HiddenMarkedFrameExists()
-    {
+    static bool HiddenMarkedFrameExists() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QMainWindow*>(w) != nullptr && !w->isVisible()) {
                 CWnd* wnd = CWnd::FromWidget(w);
@@ -99,27 +97,26 @@ protected:
     }
 
     // The old script goes first: its end restores the real boxes.
-    void Boxes(std::deque<int> answers)
-    {
+    void Boxes(std::deque<int> answers) {
         m_boxes.reset();
         m_boxes = std::make_unique<ScriptedBoxes>();
         for (int answer : answers) m_boxes->Answer(answer);
     }
-    CSingleDocTemplate* Template() const { return static_cast<CSingleDocTemplate*>(m_app->GetFirstDocTemplate()); }
+    CSingleDocTemplate* Template() const {
+        return static_cast<CSingleDocTemplate*>(m_app->GetFirstDocTemplate());
+    }
     CMainFrame* Frame() const { return static_cast<CMainFrame*>(Template()->GetOnlyFrame()); }
     CMireloDoc* Doc() const { return static_cast<CMireloDoc*>(Template()->GetOnlyDocument()); }
     CMireloView* Log() const { return static_cast<CMireloView*>(Frame()->m_wndSplitter.GetPane(0, 0)); }
     CSendView* Input() const { return static_cast<CSendView*>(Frame()->m_wndSplitter.GetPane(1, 0)); }
-    CString LogText() const
-    {
+    CString LogText() const {
         CString text;
         Log()->GetWindowText(text);
         return text;
     }
 
     // Starts as the first instance with the chat opened at once.
-    void StartOpened()
-    {
+    void StartOpened() {
         m_searchAnswers = {IDOK};
         m_linkAnswers = {TRUE};
         ASSERT_TRUE(m_app->InitInstance());
@@ -139,8 +136,7 @@ protected:
     std::vector<std::string> m_links;
 };
 
-TEST_F(ProgramTest, OpenedAtStartShowsTheMainWindowWithTheInputLineFocused)
-{
+TEST_F(ProgramTest, OpenedAtStartShowsTheMainWindowWithTheInputLineFocused) {
     Boxes({});
     StartOpened();
 
@@ -156,8 +152,7 @@ TEST_F(ProgramTest, OpenedAtStartShowsTheMainWindowWithTheInputLineFocused)
     EXPECT_EQ(m_boxes->count(), 0u);
 }
 
-TEST_F(ProgramTest, SearchGetsTheDefaultServerAndChannelZeroThenTheLinkChannelOne)
-{
+TEST_F(ProgramTest, SearchGetsTheDefaultServerAndChannelZeroThenTheLinkChannelOne) {
     Boxes({});
     m_searchAnswers = {IDOK};
     m_linkAnswers = {TRUE};
@@ -168,8 +163,7 @@ TEST_F(ProgramTest, SearchGetsTheDefaultServerAndChannelZeroThenTheLinkChannelOn
     EXPECT_EQ(m_links, Strings{"abc@127.0.0.1:1"});
 }
 
-TEST_F(ProgramTest, NoToAnotherServerAtStartDestroysTheHiddenFrameAndFailsTheStart)
-{
+TEST_F(ProgramTest, NoToAnotherServerAtStartDestroysTheHiddenFrameAndFailsTheStart) {
     Boxes({IDNO});
     m_searchAnswers = {IDOK};
     m_linkAnswers = {FALSE};
@@ -183,8 +177,7 @@ TEST_F(ProgramTest, NoToAnotherServerAtStartDestroysTheHiddenFrameAndFailsTheSta
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMainWindow*>(w), nullptr);
 }
 
-TEST_F(ProgramTest, YesToAnotherServerShowsTheSameDialogAgainOnChannelOne)
-{
+TEST_F(ProgramTest, YesToAnotherServerShowsTheSameDialogAgainOnChannelOne) {
     Boxes({IDYES});
     m_searchAnswers = {IDOK, IDOK};
     m_linkAnswers = {FALSE, TRUE};
@@ -206,14 +199,15 @@ struct ChangeCase {
     std::size_t searches;
     bool logKept;
 };
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FileChangeTest : public ProgramTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 // File > Change keeps the window and the document whatever happens; only what the log holds and
 // whether a search ran differ.
-TEST_P(FileChangeTest, SameWindowAndDocument)
-{
+TEST_P(FileChangeTest, SameWindowAndDocument) {
     const ChangeCase& c = GetParam();
     Boxes({});
     StartOpened();
@@ -237,15 +231,14 @@ TEST_P(FileChangeTest, SameWindowAndDocument)
     EXPECT_EQ(doc->m_pSocket, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, FileChangeTest,
-    ::testing::Values(ChangeCase{"QuestionAnsweredNo", {IDNO}, {}, {}, 0, true},
-                      ChangeCase{"NoToAnotherServer", {IDYES, IDNO}, {IDOK}, {FALSE}, 1, false},
-                      ChangeCase{"Opened", {IDYES}, {IDOK}, {TRUE}, 1, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, FileChangeTest,
+                         ::testing::Values(ChangeCase{"QuestionAnsweredNo", {IDNO}, {}, {}, 0, true},
+                                           ChangeCase{
+                                               "NoToAnotherServer", {IDYES, IDNO}, {IDOK}, {FALSE}, 1, false},
+                                           ChangeCase{"Opened", {IDYES}, {IDOK}, {TRUE}, 1, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ProgramTest, CloseQuestionIsAskedWithoutALinkAndNoKeepsTheWindow)
-{
+TEST_F(ProgramTest, CloseQuestionIsAskedWithoutALinkAndNoKeepsTheWindow) {
     Boxes({});
     StartOpened();
     ASSERT_EQ(Doc()->m_pSocket, nullptr);  // the scripted link opened nothing
@@ -263,8 +256,7 @@ TEST_F(ProgramTest, CloseQuestionIsAskedWithoutALinkAndNoKeepsTheWindow)
 }
 
 // The running instance's side of a second start.
-TEST_F(ProgramTest, RaiseRestoresAMinimisedMainWindow)
-{
+TEST_F(ProgramTest, RaiseRestoresAMinimisedMainWindow) {
     Boxes({});
     StartOpened();
     QWidget* window = Frame()->GetWidget();
@@ -275,8 +267,7 @@ TEST_F(ProgramTest, RaiseRestoresAMinimisedMainWindow)
     EXPECT_TRUE(apptest::WaitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
 }
 
-TEST_F(ProgramTest, RaiseDuringTheFirstSearchKeepsTheMainWindowHiddenAndBringsTheDialog)
-{
+TEST_F(ProgramTest, RaiseDuringTheFirstSearchKeepsTheMainWindowHiddenAndBringsTheDialog) {
     Boxes({});
     bool found = false;
     bool mainVisible = true;
@@ -319,8 +310,7 @@ TEST_F(ProgramTest, RaiseDuringTheFirstSearchKeepsTheMainWindowHiddenAndBringsTh
     EXPECT_EQ(activeAfter, dialog);
 }
 
-TEST_F(ProgramTest, RaiseFindsNothingWithoutTheMarker)
-{
+TEST_F(ProgramTest, RaiseFindsNothingWithoutTheMarker) {
     QMainWindow unmarked;
     unmarked.show();
     EXPECT_FALSE(AfxRaiseMarkedWindow("mirelo"));

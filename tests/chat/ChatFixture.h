@@ -1,16 +1,15 @@
 #pragma once
 // A document with a log pane and an input pane, linked to a scripted relay on a loopback
 // listener (ephemeral port). The relay side uses raw socket calls, not the code under test.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 
 #include <QCoreApplication>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/CMireloDoc.h"
 #include "chat/CChatSocket.h"
@@ -26,8 +25,7 @@
 
 namespace chattest {
 
-inline std::string Hex(const std::string& hex)
-{
+inline std::string Hex(const std::string& hex) {
     std::string bytes;
     for (std::size_t i = 0; i + 1 < hex.size();) {
         if (hex[i] == ' ') {
@@ -40,11 +38,12 @@ inline std::string Hex(const std::string& hex)
     return bytes;
 }
 
-inline std::string Sjis(const char* utf8) { return cp932::FromUtf8(utf8); }
+inline std::string Sjis(const char* utf8) {
+    return cp932::FromUtf8(utf8);
+}
 
 // A record as the relay writes it: close flag, empty body, the texts (each shorter than 255 bytes).
-inline std::string RelayRecord(const std::vector<std::string>& texts, bool closing = false)
-{
+inline std::string RelayRecord(const std::vector<std::string>& texts, bool closing = false) {
     std::string r;
     r += closing ? std::string("\x01\x00", 2) : std::string("\x00\x00", 2);
     r += '\0';
@@ -60,8 +59,7 @@ inline std::string RelayRecord(const std::vector<std::string>& texts, bool closi
 // Runs `action` once, from inside the next blocking socket call (its wait runs timers).
 class WhileBlocked {
 public:
-    explicit WhileBlocked(std::function<void()> action) : m_action(std::move(action))
-    {
+    explicit WhileBlocked(std::function<void()> action) : m_action(std::move(action)) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (!CSocket::IsBlocking() || m_done) return;
             m_done = true;
@@ -94,25 +92,23 @@ public:
 
 class ChatLinkFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CCreateContext context;
         context.m_pCurrentDoc = &m_doc;
-        ASSERT_TRUE(m_log.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 400, 300}, &m_host, AFX_IDW_PANE_FIRST, &context));
-        ASSERT_TRUE(m_input.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 400, 30}, &m_host, AFX_IDW_PANE_FIRST + 16,
-                                   &context));
+        ASSERT_TRUE(m_log.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 400, 300}, &m_host, AFX_IDW_PANE_FIRST,
+                                 &context));
+        ASSERT_TRUE(m_input.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 400, 30}, &m_host,
+                                   AFX_IDW_PANE_FIRST + 16, &context));
         CChatSocket::s_nPortBase = m_listener.port() - 1;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_relay.reset();
         m_doc.CloseChatLink();
         CChatSocket::s_nPortBase = 700;
     }
 
     // Opens the link as the driver does and takes the join notice off the relay's side.
-    void Open()
-    {
+    void Open() {
         ASSERT_TRUE(m_doc.OpenChatLink("abc", "127.0.0.1", 1));
         m_relay = m_listener.accept();
         ASSERT_GE(m_relay.get(), 0);
@@ -120,8 +116,7 @@ protected:
     }
 
     // Exactly n bytes the client sent, or fewer if they do not come within the time.
-    std::string Read(std::size_t n, int timeoutMs = 2000)
-    {
+    std::string Read(std::size_t n, int timeoutMs = 2000) {
         std::string got;
         QElapsedTimer clock;
         clock.start();
@@ -138,26 +133,24 @@ protected:
 
     void Send(const std::string& bytes) { nettest::Write(m_relay, bytes); }
 
-    std::string LogUtf8() const
-    {
+    std::string LogUtf8() const {
         CString text;
         m_log.GetWindowText(text);
         return cp932::ToUtf8(text.view());
     }
-    bool WaitForLog(const std::string& utf8, int timeoutMs = 3000)
-    {
+    bool WaitForLog(const std::string& utf8, int timeoutMs = 3000) {
         return nettest::PumpUntil([&] { return LogUtf8() == utf8; }, timeoutMs);
     }
 
-    bool LinkGone() const
-    {
+    bool LinkGone() const {
         return m_doc.m_pSocket == nullptr && m_doc.m_pFile == nullptr && m_doc.m_pArchiveIn == nullptr &&
                m_doc.m_pArchiveOut == nullptr;
     }
 
     // The join notice of handle abc: "abc: さん(♀)が入室しました。".
-    const std::string kJoin = Hex("00 00 1D 61 62 63 3A 20 82 B3 82 F1 28 81 8A 29 82 AA 93 FC 8E BA 82 B5 82 DC"
-                                  " 82 B5 82 BD 81 42 00 00");
+    const std::string kJoin =
+        Hex("00 00 1D 61 62 63 3A 20 82 B3 82 F1 28 81 8A 29 82 AA 93 FC 8E BA 82 B5 82 DC"
+            " 82 B5 82 BD 81 42 00 00");
 
     ScriptedBoxes m_boxes;
     nettest::Listener m_listener;

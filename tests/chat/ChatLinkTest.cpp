@@ -2,9 +2,8 @@
 // link ends.
 #include <sys/resource.h>
 
-#include <ostream>
-
 #include <QElapsedTimer>
+#include <ostream>
 
 #include "ChatFixture.h"
 #include "net/CArchive.h"
@@ -18,8 +17,7 @@ const std::string kClosing = "Closing connection\r\n";
 
 using ChatLinkTest = ChatLinkFixture;
 
-TEST_F(ChatLinkTest, JoinLinesAndLeaveAreTheBytesOfTheWorkedExamples)
-{
+TEST_F(ChatLinkTest, JoinLinesAndLeaveAreTheBytesOfTheWorkedExamples) {
     Open();
     EXPECT_TRUE(m_doc.m_pSocket && m_doc.m_pFile && m_doc.m_pArchiveIn && m_doc.m_pArchiveOut);
 
@@ -42,7 +40,8 @@ TEST_F(ChatLinkTest, JoinLinesAndLeaveAreTheBytesOfTheWorkedExamples)
     m_doc.CloseChatLink();
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(relayEnds.done());
-    EXPECT_EQ(atLeave, Hex("01 00 17 61 62 63 82 B3 82 F1 82 AA 91 DE 8F 6F 82 B5 82 DC 82 B5 82 BD 81 42 00 00"));
+    EXPECT_EQ(atLeave,
+              Hex("01 00 17 61 62 63 82 B3 82 F1 82 AA 91 DE 8F 6F 82 B5 82 DC 82 B5 82 BD 81 42 00 00"));
     EXPECT_EQ(end, 0) << "the client shut its sending side down";
     EXPECT_TRUE(LinkGone());
     EXPECT_EQ(LogUtf8(), "");
@@ -56,12 +55,13 @@ struct ReceiveCase {
     bool linkEnds;
 };
 // Cases print by name; the default printer would dump the padding bytes of the struct.
-inline void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const ReceiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReceiveTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReceiveCase> {};
 
-TEST_P(ReceiveTest, EveryRecordOfASegmentIsShownOnOneNotification)
-{
+TEST_P(ReceiveTest, EveryRecordOfASegmentIsShownOnOneNotification) {
     const ReceiveCase& c = GetParam();
     Open();
     std::string bytes;
@@ -86,13 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReceiveCase{"TwoRecordsInOrder",
                     {RelayRecord({"abc: hi", Sjis("de: こんにちは")}), RelayRecord({"<b>not bold</b>"})},
-                    "abc: hi\r\nde: こんにちは\r\n<b>not bold</b>\r\n", false},
+                    "abc: hi\r\nde: こんにちは\r\n<b>not bold</b>\r\n",
+                    false},
         ReceiveCase{"ClosingRecordShowsItsTextsFirst",
                     {RelayRecord({"bye"}), RelayRecord({Sjis("相手が退出しました"), "x"}, true)},
-                    "bye\r\n相手が退出しました\r\nx\r\n", true},
+                    "bye\r\n相手が退出しました\r\nx\r\n",
+                    true},
         ReceiveCase{"ClosingRecordWithoutTextsEndsSilently", {RelayRecord({}, true)}, "", true},
         ReceiveCase{"RecordsAfterTheClosingOneAreDropped",
-                    {RelayRecord({"last"}, true), RelayRecord({"never shown"})}, "last\r\n", true}),
+                    {RelayRecord({"last"}, true), RelayRecord({"never shown"})},
+                    "last\r\n",
+                    true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // How a read can fail: what the relay sends, and what it does once the client waits for more.
@@ -103,18 +107,20 @@ struct ReadFailureCase {
     std::string bytes;
     Then then;
 };
-inline void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadFailureTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReadFailureCase> {};
 
-TEST_P(ReadFailureTest, BothNoticesThenTheLinkIsGoneWithoutABox)
-{
+TEST_P(ReadFailureTest, BothNoticesThenTheLinkIsGoneWithoutABox) {
     const ReadFailureCase& c = GetParam();
     Open();
     Send(c.bytes);
     std::unique_ptr<WhileBlocked> reset;
     if (c.then == Then::CloseItsSide) ::shutdown(m_relay.get(), SHUT_WR);
-    if (c.then == Then::ResetWhileWaiting) reset = std::make_unique<WhileBlocked>([&] { nettest::Reset(m_relay); });
+    if (c.then == Then::ResetWhileWaiting)
+        reset = std::make_unique<WhileBlocked>([&] { nettest::Reset(m_relay); });
 
     EXPECT_TRUE(WaitForLog(kDisconnected + kClosing)) << LogUtf8();
     EXPECT_TRUE(LinkGone());
@@ -131,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         // "ab" of a record with the texts "ab" and "cd", then the relay's side ends.
         ReadFailureCase{"EndOfStreamInsideARecord", Hex("00 00 00 02 00 02 61 62 02"), Then::CloseItsSide},
         ReadFailureCase{"EndOfStreamInsideANumber", Hex("00"), Then::CloseItsSide},
-        ReadFailureCase{"ResetWhileARecordIsHalfRead", Hex("00 00 00 01 00 05 61 62"), Then::ResetWhileWaiting},
+        ReadFailureCase{"ResetWhileARecordIsHalfRead", Hex("00 00 00 01 00 05 61 62"),
+                        Then::ResetWhileWaiting},
         // A text of 16 MiB + 1 and a list of 1,048,577 entries: past the record layer's bounds.
         ReadFailureCase{"TextLongerThanTheBound", Hex("00 00 00 01 00 FF FF FF 01 00 00 01"), Then::Nothing},
         ReadFailureCase{"ListLongerThanTheBound", Hex("00 00 00 FF FF 01 00 10 00"), Then::Nothing}),
@@ -140,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Sending breaks while the socket still works: the storing archive's stream fails its writes.
 class SendingBrokenTest : public ChatLinkFixture {
 protected:
-    void Break()
-    {
+    void Break() {
         delete m_doc.m_pArchiveOut;
         m_doc.m_pArchiveOut = new CArchive(&m_failing, CArchive::store, 4096);
         m_doc.SendChatLine("lost");
@@ -151,8 +157,7 @@ protected:
     FailingFile m_failing;
 };
 
-TEST_F(SendingBrokenTest, NoticeOnceLaterLinesDroppedReceivingGoesOn)
-{
+TEST_F(SendingBrokenTest, NoticeOnceLaterLinesDroppedReceivingGoesOn) {
     Open();
     Break();
     EXPECT_EQ(LogUtf8(), kDisconnected);
@@ -169,8 +174,7 @@ TEST_F(SendingBrokenTest, NoticeOnceLaterLinesDroppedReceivingGoesOn)
     EXPECT_EQ(Read(1, 100), "") << "nothing was sent after the failure";
 }
 
-TEST_F(SendingBrokenTest, ReadFailureAfterwardsGivesBothNotices)
-{
+TEST_F(SendingBrokenTest, ReadFailureAfterwardsGivesBothNotices) {
     Open();
     Break();
     Send(Hex("00 00 00 01 00 03 61"));
@@ -179,8 +183,7 @@ TEST_F(SendingBrokenTest, ReadFailureAfterwardsGivesBothNotices)
     EXPECT_TRUE(LinkGone());
 }
 
-TEST_F(SendingBrokenTest, ClosingSendsNoLeaveNoticeButStillShutsDownAndDrains)
-{
+TEST_F(SendingBrokenTest, ClosingSendsNoLeaveNoticeButStillShutsDownAndDrains) {
     Open();
     Break();
     std::string seen;
@@ -198,8 +201,7 @@ TEST_F(SendingBrokenTest, ClosingSendsNoLeaveNoticeButStillShutsDownAndDrains)
     EXPECT_EQ(LogUtf8(), "");
 }
 
-TEST_F(ChatLinkTest, DrainOfARelayThatNeverClosesEndsAfterFiveSecondsWhileEventsGoOn)
-{
+TEST_F(ChatLinkTest, DrainOfARelayThatNeverClosesEndsAfterFiveSecondsWhileEventsGoOn) {
     Open();
     int ticks = 0;
     QTimer ticker;
@@ -216,8 +218,7 @@ TEST_F(ChatLinkTest, DrainOfARelayThatNeverClosesEndsAfterFiveSecondsWhileEvents
     EXPECT_EQ(Read(kJoin.size(), 200).substr(0, 2), Hex("01 00")) << "the leave notice went out first";
 }
 
-TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo)
-{
+TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo) {
     CChatSocket::s_nPortBase = nettest::ClosedPort() - 1;
     m_boxes.Answer(IDYES).Answer(IDYES).Answer(IDNO);
     EXPECT_FALSE(m_doc.OpenChatLink("abc", "127.0.0.1", 1));
@@ -239,8 +240,7 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-TEST_F(ChatLinkTest, SocketThatCannotBeMadeIsReportedAndLeavesNoLink)
-{
+TEST_F(ChatLinkTest, SocketThatCannotBeMadeIsReportedAndLeavesNoLink) {
     // The sanitizers' own checks open pipes; with no descriptor left they report false errors.
     if (kSanitized) GTEST_SKIP() << "needs free descriptors under the sanitizers; the plain build runs it";
     // No descriptor left for a new socket: the soft limit at the lowest free descriptor.
@@ -262,8 +262,7 @@ TEST_F(ChatLinkTest, SocketThatCannotBeMadeIsReportedAndLeavesNoLink)
     EXPECT_TRUE(LinkGone());
 }
 
-TEST_F(ChatLinkTest, NotificationForALinkThatHasEndedIsIgnored)
-{
+TEST_F(ChatLinkTest, NotificationForALinkThatHasEndedIsIgnored) {
     m_doc.ReadPending();
     EXPECT_TRUE(LinkGone());
     EXPECT_EQ(LogUtf8(), "");

@@ -103,11 +103,11 @@ TEST(AfxFormatStrings, ReplacesOnceAndNeverRescans) {
     const Case cases[] = {
         {"%1 から %2 迄", "1", "10", "1 から 10 迄"},
         {"%2-%1-%2", "a", "b", "b-a-b"},
-        {"<%1>", "%2", "X", "<%2>"},   // the argument's %2 stays literal
+        {"<%1>", "%2", "X", "<%2>"},  // the argument's %2 stays literal
         {"<%1>", "%1", nullptr, "<%1>"},
-        {"%1%", "a", nullptr, "a%"},    // a trailing '%' stays
+        {"%1%", "a", nullptr, "a%"},  // a trailing '%' stays
         {"%3 %%1", "a", nullptr, "%3 %a"},
-        {"%2", "a", nullptr, "%2"},     // no second argument: kept
+        {"%2", "a", nullptr, "%2"},  // no second argument: kept
         {"", "a", "b", ""},
     };
     for (const auto& c : cases)

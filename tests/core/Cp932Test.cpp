@@ -1,6 +1,5 @@
-#include <iconv.h>
-
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 #include <thread>
@@ -18,15 +17,15 @@ struct RoundTrip {
 };
 
 const RoundTrip kRoundTrips[] = {
-    {"81 60", "\uFF5E"},           // wave dash: the Windows table's fullwidth tilde
-    {"81 61", "\u2225"},           // parallel to
-    {"81 7C", "\uFF0D"},           // fullwidth hyphen-minus
-    {"5C", "\\"},                  // backslash, not yen
-    {"7E", "~"},                   // tilde, not overline
-    {"87 40", "\u2460"},           // NEC row 13: circled one
-    {"FA 40", "\u2170"},           // IBM extension: small roman numeral one
-    {"FA 5C", "\u7E8A"},           // IBM extension kanji
-    {"CC A7 B2 D9", "ﾌｧｲﾙ"},       // half-width katakana
+    {"81 60", "\uFF5E"},      // wave dash: the Windows table's fullwidth tilde
+    {"81 61", "\u2225"},      // parallel to
+    {"81 7C", "\uFF0D"},      // fullwidth hyphen-minus
+    {"5C", "\\"},             // backslash, not yen
+    {"7E", "~"},              // tilde, not overline
+    {"87 40", "\u2460"},      // NEC row 13: circled one
+    {"FA 40", "\u2170"},      // IBM extension: small roman numeral one
+    {"FA 5C", "\u7E8A"},      // IBM extension kanji
+    {"CC A7 B2 D9", "ﾌｧｲﾙ"},  // half-width katakana
     {"82 B3 82 F1", "さん"},
     {"81 8A", "♀"},
 };
@@ -87,13 +86,13 @@ struct Invalid {
 // Bad input becomes U+FFFD, and what follows still decodes.
 TEST(Cp932, InvalidBytesBecomeReplacement) {
     const Invalid cases[] = {
-        {"41 81", "A\uFFFD"},                     // lone lead byte at the end
+        {"41 81", "A\uFFFD"},  // lone lead byte at the end
         {"81", "\uFFFD"},
         {"FC", "\uFFFD"},
-        {"81 20 41", "\uFFFD A"},                 // lead byte, then a byte that is no trail byte
-        {"81 FD 41", "\uFFFD\uFFFDA"},            // trail out of range: both bad, both replaced
-        {"85 40 41", "\uFFFD@A"},                 // unassigned pair with an ASCII second byte
-        {"85 9F 41", "\uFFFDA"},                  // unassigned pair with a non-ASCII second byte
+        {"81 20 41", "\uFFFD A"},       // lead byte, then a byte that is no trail byte
+        {"81 FD 41", "\uFFFD\uFFFDA"},  // trail out of range: both bad, both replaced
+        {"85 40 41", "\uFFFD@A"},       // unassigned pair with an ASCII second byte
+        {"85 9F 41", "\uFFFDA"},        // unassigned pair with a non-ASCII second byte
         {"80 41", "\uFFFDA"},
         {"A0 41", "\uFFFDA"},
         {"FD 41", "\uFFFDA"},
@@ -119,13 +118,17 @@ TEST(Cp932, UnencodableAndInvalidUtf8BecomeQuestionMark) {
         const char* cp932;
     };
     const Case cases[] = {
-        {"a\U0001F600b", "61 3F 62"},     // emoji
-        {"\u00E9", "3F"},                 // é has no code page 932 form
-        {"\xFF" "a", "3F 61"},            // not UTF-8
-        {"\xE3\x81", "3F"},               // truncated sequence at the end: one '?'
-        {"\xE3\x81" "a", "3F 61"},
-        {"\xC0\x80", "3F 3F"},            // overlong
-        {"\xED\xA0\x80", "3F 3F 3F"},     // encoded surrogate
+        {"a\U0001F600b", "61 3F 62"},  // emoji
+        {"\u00E9", "3F"},              // é has no code page 932 form
+        {"\xFF"
+         "a",
+         "3F 61"},           // not UTF-8
+        {"\xE3\x81", "3F"},  // truncated sequence at the end: one '?'
+        {"\xE3\x81"
+         "a",
+         "3F 61"},
+        {"\xC0\x80", "3F 3F"},         // overlong
+        {"\xED\xA0\x80", "3F 3F 3F"},  // encoded surrogate
         {"\x80", "3F"},
         {"\uFFFD", "3F"},
         {"\u3042\U0001F600\u3044", "82 A0 3F 82 A2"},
@@ -164,7 +167,8 @@ TEST(Cp932, AsciiAndEmpty) {
 TEST(Cp932, PrefixWithoutSplit) {
     const std::string s = Hex("41 82 A0 42 82");  // A, あ, B, lone lead at the end
     const std::size_t expected[] = {0, 1, 1, 3, 4, 5, 5};
-    for (std::size_t max = 0; max < 7; ++max) EXPECT_EQ(cp932::PrefixWithoutSplit(s, max), expected[max]) << max;
+    for (std::size_t max = 0; max < 7; ++max)
+        EXPECT_EQ(cp932::PrefixWithoutSplit(s, max), expected[max]) << max;
     EXPECT_EQ(cp932::PrefixWithoutSplit(Hex("CC A7"), 1), 1u);  // half-width katakana is one byte
 }
 
@@ -172,7 +176,7 @@ TEST(Cp932, PrefixWithoutSplit) {
 bool IsValidUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b < 0x80                  ? 1
+        const std::size_t n = b < 0x80                   ? 1
                               : (b >= 0xC2 && b <= 0xDF) ? 2
                               : (b >= 0xE0 && b <= 0xEF) ? 3
                               : (b >= 0xF0 && b <= 0xF4) ? 4
@@ -195,8 +199,9 @@ TEST(Cp932, EveryBytePairDecodesSafely) {
         for (unsigned b = 0; b < 256; ++b) {
             const std::string in{static_cast<char>(a), static_cast<char>(b), ' '};
             const std::string out = cp932::ToUtf8(in);
-            const bool ok = IsValidUtf8(out) && !out.empty() && out.back() == ' ' &&
-                            (out.find("\uFFFD") != std::string::npos || cp932::ToUtf8(cp932::FromUtf8(out)) == out);
+            const bool ok =
+                IsValidUtf8(out) && !out.empty() && out.back() == ' ' &&
+                (out.find("\uFFFD") != std::string::npos || cp932::ToUtf8(cp932::FromUtf8(out)) == out);
             if (!ok && ++bad < 10) ADD_FAILURE() << std::hex << a << ' ' << b;
         }
     }

@@ -25,16 +25,19 @@ TEST(StringTable, ProgramStringsAreByteExact) {
         const char* cp932;
     };
     const Case cases[] = {
-        {IDS_LEFT_ROOM, "82 B3 82 F1 82 AA 91 DE 8F 6F 82 B5 82 DC 82 B5 82 BD 81 42"},  // さんが退出しました。
+        {IDS_LEFT_ROOM,
+         "82 B3 82 F1 82 AA 91 DE 8F 6F 82 B5 82 DC 82 B5 82 BD 81 42"},  // さんが退出しました。
         {IDS_ENTERED_ROOM, "82 B3 82 F1 28 81 8A 29 82 AA 93 FC 8E BA 82 B5 82 DC 82 B5 82 BD 81 42"},
         {IDS_NO_RESPONSE_RETRY,
          "83 54 81 5B 83 6F 81 5B 82 CC 94 BD 89 9E 82 AA 82 A0 82 E8 82 DC 82 B9 82 F1 0A"
          "83 8A 83 67 83 89 83 43 82 B5 82 DC 82 B7 82 A9 81 48"},
         {IDS_CLOSING_CONNECTION, "43 6C 6F 73 69 6E 67 20 63 6F 6E 6E 65 63 74 69 6F 6E"},
         {IDS_SOCKETS_INIT_FAILED,
-         "57 69 6E 64 6F 77 73 20 BF B9 AF C4 82 CC 8F 89 8A FA 89 BB 82 C9 8E B8 94 73 82 B5 82 DC 82 B5 82 BD 81 42"},
-        {59142, "B6 C5"},                                                  // ｶﾅ
-        {61875, "25 31 20 82 CC CC A7 B2 D9 82 CC 8F 49 82 ED 82 E8 82 C5 82 B7 81 42"},  // %1 のﾌｧｲﾙの終わりです。
+         "57 69 6E 64 6F 77 73 20 BF B9 AF C4 82 CC 8F 89 8A FA 89 BB 82 C9 8E B8 94 73 82 B5 82 DC 82 B5 82 "
+         "BD 81 42"},
+        {59142, "B6 C5"},  // ｶﾅ
+        {61875,
+         "25 31 20 82 CC CC A7 B2 D9 82 CC 8F 49 82 ED 82 E8 82 C5 82 B7 81 42"},  // %1 のﾌｧｲﾙの終わりです。
     };
     for (const auto& c : cases) EXPECT_EQ(Load(c.id), CString(Hex(c.cp932))) << c.id;
 }
@@ -54,7 +57,12 @@ TEST(StringTable, ProgramStringsAsText) {
         {57600, "相手を変更するため退室します。\n退室"},
         {57664, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
         {57665, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"},
-        {59136, "EXT"}, {59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}, {59140, "上書"}, {59141, "記録"},
+        {59136, "EXT"},
+        {59137, "CAP"},
+        {59138, "NUM"},
+        {59139, "SCRL"},
+        {59140, "上書"},
+        {59141, "記録"},
         {57634, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋ"},
         {57635, "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"},
         {57637, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"},

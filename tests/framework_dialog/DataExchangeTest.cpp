@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QInputMethodEvent>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "ProbeDialog.h"
 #include "Utf8.h"
@@ -13,8 +13,7 @@ namespace {
 
 // A failed check shows its box, focuses the control, leaves the member of the failing field with
 // the new value (an integer that did not parse leaves it alone) and exchanges nothing after it.
-TEST(FieldExchange, ValidationTable)
-{
+TEST(FieldExchange, ValidationTable) {
     const std::string longHandle(51, 'h');
     struct Case {
         const char* channel;
@@ -37,7 +36,8 @@ TEST(FieldExchange, ValidationTable)
         {"5", longHandle, FALSE, "50 文字以内で入力してください。", 5, "handle"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("channel \"") + c.channel + "\" handle of " + std::to_string(c.handle.size()));
+        SCOPED_TRACE(std::string("channel \"") + c.channel + "\" handle of " +
+                     std::to_string(c.handle.size()));
         ScriptedBoxes boxes;
         ProbeDialog dialog;
         dialog.m_nChannelNo = 3;
@@ -78,8 +78,7 @@ TEST(FieldExchange, ValidationTable)
 
 // The handle field takes at most 50 code page 932 bytes, whether typed or committed by an input
 // method; a character that would not fit whole is left out.
-TEST(FieldExchange, HandleFieldCountsBytesWhileTyping)
-{
+TEST(FieldExchange, HandleFieldCountsBytesWhileTyping) {
     struct Case {
         const char* name;
         QString before;
@@ -93,8 +92,10 @@ TEST(FieldExchange, HandleFieldCountsBytesWhileTyping)
         {"double-byte character that would split", a49, QStringLiteral("あ"), true, a49},
         {"commit cut at a whole character", QString(48, u'a'), QStringLiteral("あい"), true,
          QString(48, u'a') + QStringLiteral("あ")},
-        {"half-width katakana are one byte", QString(), QString(60, QChar(0xFF71)), true, QString(50, QChar(0xFF71))},
-        {"emoji has no code page form and counts one", a49, QStringLiteral("😀x"), true, a49 + QStringLiteral("😀")},
+        {"half-width katakana are one byte", QString(), QString(60, QChar(0xFF71)), true,
+         QString(50, QChar(0xFF71))},
+        {"emoji has no code page form and counts one", a49, QStringLiteral("😀x"), true,
+         a49 + QStringLiteral("😀")},
     };
     for (const Case& c : cases) {
         ProbeDialog dialog;

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "ProbeDialog.h"
 #include "Utf8.h"
@@ -19,8 +19,7 @@ using Calls = std::vector<std::string>;
 
 // Every way into OK and Cancel ends in the dialog's own handlers, and the window is destroyed
 // (OnDestroy, window still there) before DoModal returns.
-TEST(DialogRouting, ButtonsKeysAndCloseBoxReachTheHandlers)
-{
+TEST(DialogRouting, ButtonsKeysAndCloseBoxReachTheHandlers) {
     struct Case {
         const char* name;
         std::function<void(ProbeDialog&)> act;
@@ -28,17 +27,29 @@ TEST(DialogRouting, ButtonsKeysAndCloseBoxReachTheHandlers)
         Calls calls;
     };
     const Case cases[] = {
-        {"search button", [](ProbeDialog& d) { QTest::mouseClick(d.Button(IDOK), Qt::LeftButton); }, IDOK,
+        {"search button",
+         [](ProbeDialog& d) { QTest::mouseClick(d.Button(IDOK), Qt::LeftButton); },
+         IDOK,
          {"OnOK", "OnDestroy(window alive)"}},
-        {"Enter in the handle field", [](ProbeDialog& d) { QTest::keyClick(d.Handle(), Qt::Key_Return); }, IDOK,
+        {"Enter in the handle field",
+         [](ProbeDialog& d) { QTest::keyClick(d.Handle(), Qt::Key_Return); },
+         IDOK,
          {"OnOK", "OnDestroy(window alive)"}},
-        {"Enter in the system messages", [](ProbeDialog& d) { QTest::keyClick(d.SysLog(), Qt::Key_Return); },
-         IDOK, {"OnOK", "OnDestroy(window alive)"}},
-        {"quit button", [](ProbeDialog& d) { QTest::mouseClick(d.Button(IDCANCEL), Qt::LeftButton); }, IDCANCEL,
+        {"Enter in the system messages",
+         [](ProbeDialog& d) { QTest::keyClick(d.SysLog(), Qt::Key_Return); },
+         IDOK,
+         {"OnOK", "OnDestroy(window alive)"}},
+        {"quit button",
+         [](ProbeDialog& d) { QTest::mouseClick(d.Button(IDCANCEL), Qt::LeftButton); },
+         IDCANCEL,
          {"OnCancel", "OnDestroy(window alive)"}},
-        {"Esc", [](ProbeDialog& d) { QTest::keyClick(d.Handle(), Qt::Key_Escape); }, IDCANCEL,
+        {"Esc",
+         [](ProbeDialog& d) { QTest::keyClick(d.Handle(), Qt::Key_Escape); },
+         IDCANCEL,
          {"OnCancel", "OnDestroy(window alive)"}},
-        {"close box", [](ProbeDialog& d) { d.GetWidget()->close(); }, IDCANCEL,
+        {"close box",
+         [](ProbeDialog& d) { d.GetWidget()->close(); },
+         IDCANCEL,
          {"OnCancel", "OnDestroy(window alive)"}},
     };
     for (const Case& c : cases) {
@@ -50,14 +61,14 @@ TEST(DialogRouting, ButtonsKeysAndCloseBoxReachTheHandlers)
     }
 }
 
-TEST(DialogRouting, NothingBypassesOnCancelAndTheLastResultWins)
-{
+TEST(DialogRouting, NothingBypassesOnCancelAndTheLastResultWins) {
     ProbeDialog dialog;
     dialog.cancelEnds = false;
     const int result = RunModal(dialog, [&] {
         QTest::keyClick(dialog.Handle(), Qt::Key_Escape);
         dialog.GetWidget()->close();
-        EXPECT_TRUE(dialog.GetWidget()->isVisible()) << "Esc or the close box ended the dialog behind OnCancel";
+        EXPECT_TRUE(dialog.GetWidget()->isVisible())
+            << "Esc or the close box ended the dialog behind OnCancel";
         dialog.EndDialog(IDOK);
         dialog.EndDialog(7);
     });
@@ -65,8 +76,7 @@ TEST(DialogRouting, NothingBypassesOnCancelAndTheLastResultWins)
     EXPECT_EQ(dialog.calls, (Calls{"OnCancel", "OnCancel", "OnDestroy(window alive)"}));
 }
 
-TEST(DialogRouting, EnterDoesNothingWhileTheDefaultButtonIsDisabled)
-{
+TEST(DialogRouting, EnterDoesNothingWhileTheDefaultButtonIsDisabled) {
     ProbeDialog dialog;
     const int result = RunModal(dialog, [&] {
         dialog.m_btnSearch.EnableWindow(FALSE);
@@ -79,8 +89,7 @@ TEST(DialogRouting, EnterDoesNothingWhileTheDefaultButtonIsDisabled)
 
 // The loop ends only once the notification that called EndDialog is over, even when that
 // notification sits in a message box.
-TEST(DialogRouting, EndDialogInsideANestedBoxEndsTheLoopAfterTheBox)
-{
+TEST(DialogRouting, EndDialogInsideANestedBoxEndsTheLoopAfterTheBox) {
     ScriptedBoxes boxes;
     ProbeDialog dialog;
     bool afterBox = false;
@@ -93,8 +102,7 @@ TEST(DialogRouting, EndDialogInsideANestedBoxEndsTheLoopAfterTheBox)
     EXPECT_TRUE(afterBox);
 }
 
-TEST(DialogRouting, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn)
-{
+TEST(DialogRouting, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn) {
     AfxInstallUiExceptionHandler();
     ScriptedBoxes boxes;
     ProbeDialog dialog;
@@ -111,8 +119,7 @@ TEST(DialogRouting, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn)
 }
 
 // Each run makes a fresh window from the template and shows the members again.
-TEST(DialogTemplate130, EveryRunBuildsTheWindowAfresh)
-{
+TEST(DialogTemplate130, EveryRunBuildsTheWindowAfresh) {
     ProbeDialog dialog;
     dialog.m_strHandleName = Sjis("はなこ");
     RunModal(dialog, [&] {
@@ -131,8 +138,7 @@ TEST(DialogTemplate130, EveryRunBuildsTheWindowAfresh)
     EXPECT_EQ(shown, QStringLiteral("はなこ")) << "a cancelled run exchanges nothing back";
 }
 
-TEST(DialogTemplate130, LayoutControlsAndFocus)
-{
+TEST(DialogTemplate130, LayoutControlsAndFocus) {
     ProbeDialog dialog;
     RunModal(dialog, [&] {
         QWidget* window = dialog.GetWidget();
@@ -169,7 +175,8 @@ TEST(DialogTemplate130, LayoutControlsAndFocus)
         for (int i = 0; i < 4; ++i) {
             order.push_back(w);
             do w = w->nextInFocusChain();
-            while (!(w->isVisibleTo(window) && w->focusPolicy() & Qt::TabFocus && w->parentWidget() == window));
+            while (
+                !(w->isVisibleTo(window) && w->focusPolicy() & Qt::TabFocus && w->parentWidget() == window));
         }
         EXPECT_EQ(order, (std::vector<QWidget*>{dialog.Handle(), dialog.Button(IDOK), dialog.Button(IDCANCEL),
                                                 dialog.SysLog()}));
@@ -178,8 +185,7 @@ TEST(DialogTemplate130, LayoutControlsAndFocus)
 }
 
 // Template 100 needs nothing of its own: OK, Esc and the close box end it through the base.
-TEST(DialogTemplate100, VersionDialogShowsItsIconAndEndsOnOkEscAndCloseBox)
-{
+TEST(DialogTemplate100, VersionDialogShowsItsIconAndEndsOnOkEscAndCloseBox) {
     struct Case {
         const char* name;
         std::function<void(QWidget*)> act;

@@ -1,6 +1,6 @@
-#include <QTextCursor>
-
 #include <gtest/gtest.h>
+
+#include <QTextCursor>
 
 #include "ProbeDialog.h"
 #include "Utf8.h"
@@ -12,8 +12,7 @@ namespace {
 
 // Operations on the multi-line system-message box. After each step the text the program reads
 // (kept incrementally beside the widget) must equal a fresh conversion of what the widget holds.
-TEST(MultiLineEdit, SelectionReplaceAndReadBackStayConsistent)
-{
+TEST(MultiLineEdit, SelectionReplaceAndReadBackStayConsistent) {
     struct Step {
         const char* name;
         std::function<void(ProbeDialog&)> act;
@@ -44,14 +43,16 @@ TEST(MultiLineEdit, SelectionReplaceAndReadBackStayConsistent)
          },
          ">一X目\r\ntwo\r\na\r\nb\r\nc\r\n"},
         {"append after that", appendAtEnd("end\r\n"), ">一X目\r\ntwo\r\na\r\nb\r\nc\r\nend\r\n"},
-        {"a byte with no character reads back as '?'", appendAtEnd("\x81"), ">一X目\r\ntwo\r\na\r\nb\r\nc\r\nend\r\n?"},
+        {"a byte with no character reads back as '?'", appendAtEnd("\x81"),
+         ">一X目\r\ntwo\r\na\r\nb\r\nc\r\nend\r\n?"},
         {"select all and replace",
          [](ProbeDialog& d) {
              d.m_editSysLog.SetSel(0, -1);
              d.m_editSysLog.ReplaceSel("z");
          },
          "z"},
-        {"set the whole text", [](ProbeDialog& d) { d.m_editSysLog.SetWindowText(Sjis("新\r\n")); }, "新\r\n"},
+        {"set the whole text", [](ProbeDialog& d) { d.m_editSysLog.SetWindowText(Sjis("新\r\n")); },
+         "新\r\n"},
     };
     ProbeDialog dialog;
     RunModal(dialog, [&] {
@@ -69,8 +70,7 @@ TEST(MultiLineEdit, SelectionReplaceAndReadBackStayConsistent)
     });
 }
 
-TEST(SingleLineEdit, SelectionAndLengthInBytes)
-{
+TEST(SingleLineEdit, SelectionAndLengthInBytes) {
     ProbeDialog dialog;
     RunModal(dialog, [&] {
         CEdit handle;

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <functional>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 #include "Utf8.h"
 #include "framework/core/Dispatch.h"
@@ -14,15 +14,13 @@
 
 namespace {
 
-CString Loaded(UINT id)
-{
+CString Loaded(UINT id) {
     CString s;
     AfxLoadString(id, s);
     return s;
 }
 
-TEST(UiExceptionHandler, ShowsOwnMessageElseInternalErrorWithStopIconAndGoesOn)
-{
+TEST(UiExceptionHandler, ShowsOwnMessageElseInternalErrorWithStopIconAndGoesOn) {
     AfxInstallUiExceptionHandler();
     CString fileMessage;
     CFileException(CFileException::generic, ECONNRESET).GetErrorMessage(fileMessage);
@@ -37,7 +35,8 @@ TEST(UiExceptionHandler, ShowsOwnMessageElseInternalErrorWithStopIconAndGoesOn)
     };
     const Case cases[] = {
         {"user exception", [] { AfxThrowUserException(); }, false, {}},
-        {"file exception", [] { AfxThrowFileException(CFileException::generic, ECONNRESET); }, true, fileMessage},
+        {"file exception", [] { AfxThrowFileException(CFileException::generic, ECONNRESET); }, true,
+         fileMessage},
         {"end of stream", [] { AfxThrowArchiveException(CArchiveException::endOfFile); }, true, endOfFile},
         {"exception without text", [] { throw CException(); }, true, Loaded(61704)},
         {"standard exception", [] { throw std::runtime_error("x"); }, true, Loaded(61704)},

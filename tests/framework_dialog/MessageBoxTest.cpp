@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include "Utf8.h"
 #include "framework/ui/AfxMessageBox.h"
@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(MessageBoxType, IconIsAddedOnlyToBoxesWithoutOneAndWithCommonButtons)
-{
+TEST(MessageBoxType, IconIsAddedOnlyToBoxesWithoutOneAndWithCommonButtons) {
     struct Case {
         UINT requested;
         UINT effective;
@@ -31,11 +30,11 @@ TEST(MessageBoxType, IconIsAddedOnlyToBoxesWithoutOneAndWithCommonButtons)
         {MB_YESNO | MB_DEFBUTTON2, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AfxMessageBoxEffectiveType(c.requested), c.effective) << "requested 0x" << std::hex << c.requested;
+        EXPECT_EQ(AfxMessageBoxEffectiveType(c.requested), c.effective)
+            << "requested 0x" << std::hex << c.requested;
 }
 
-TEST(MessageBoxRequest, CarriesTitleBytesAndEffectiveTypeAndReturnsTheAnswer)
-{
+TEST(MessageBoxRequest, CarriesTitleBytesAndEffectiveTypeAndReturnsTheAnswer) {
     ScriptedBoxes boxes;
     boxes.Answer(IDNO);
     const CString text = Sjis("接続を終了しますか？");
@@ -58,8 +57,7 @@ struct KeyCase {
 
 class RealMessageBox : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(RealMessageBox, AnswersKeysAsThePlatformDoes)
-{
+TEST_P(RealMessageBox, AnswersKeysAsThePlatformDoes) {
     const KeyCase& c = GetParam();
     bool stayedOpen = true;
     QTimer::singleShot(0, [&] {
@@ -67,8 +65,10 @@ TEST_P(RealMessageBox, AnswersKeysAsThePlatformDoes)
         ASSERT_NE(box, nullptr);
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
             if (i > 0 && !box->isVisible()) stayedOpen = false;
-            if (c.keys[i] == Qt::Key_unknown) box->close();
-            else QTest::keyClick(box, static_cast<Qt::Key>(c.keys[i]));
+            if (c.keys[i] == Qt::Key_unknown)
+                box->close();
+            else
+                QTest::keyClick(box, static_cast<Qt::Key>(c.keys[i]));
         }
     });
     EXPECT_EQ(AfxMessageBox("text", c.type), c.expected);
@@ -77,19 +77,19 @@ TEST_P(RealMessageBox, AnswersKeysAsThePlatformDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RealMessageBox,
-    ::testing::Values(KeyCase{"YesByLetter", MB_YESNO, {Qt::Key_Y}, IDYES},
-                      KeyCase{"NoByLetter", MB_YESNO, {Qt::Key_N}, IDNO},
-                      KeyCase{"YesNoIgnoresEscAndCloseBox", MB_YESNO, {Qt::Key_Escape, Qt::Key_unknown, Qt::Key_N}, IDNO},
-                      KeyCase{"EnterTakesDefault", MB_YESNO, {Qt::Key_Return}, IDYES},
-                      KeyCase{"EnterTakesSecondDefault", MB_YESNO | MB_DEFBUTTON2, {Qt::Key_Return}, IDNO},
-                      KeyCase{"OkOnlyEsc", MB_OK, {Qt::Key_Escape}, IDOK},
-                      KeyCase{"OkOnlyCloseBox", MB_OK, {Qt::Key_unknown}, IDOK},
-                      KeyCase{"OkCancelEsc", MB_OKCANCEL, {Qt::Key_Escape}, IDCANCEL},
-                      KeyCase{"YesNoCancelEsc", MB_YESNOCANCEL, {Qt::Key_Escape}, IDCANCEL}),
+    ::testing::Values(
+        KeyCase{"YesByLetter", MB_YESNO, {Qt::Key_Y}, IDYES},
+        KeyCase{"NoByLetter", MB_YESNO, {Qt::Key_N}, IDNO},
+        KeyCase{"YesNoIgnoresEscAndCloseBox", MB_YESNO, {Qt::Key_Escape, Qt::Key_unknown, Qt::Key_N}, IDNO},
+        KeyCase{"EnterTakesDefault", MB_YESNO, {Qt::Key_Return}, IDYES},
+        KeyCase{"EnterTakesSecondDefault", MB_YESNO | MB_DEFBUTTON2, {Qt::Key_Return}, IDNO},
+        KeyCase{"OkOnlyEsc", MB_OK, {Qt::Key_Escape}, IDOK},
+        KeyCase{"OkOnlyCloseBox", MB_OK, {Qt::Key_unknown}, IDOK},
+        KeyCase{"OkCancelEsc", MB_OKCANCEL, {Qt::Key_Escape}, IDCANCEL},
+        KeyCase{"YesNoCancelEsc", MB_YESNOCANCEL, {Qt::Key_Escape}, IDCANCEL}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
-TEST(RealMessageBoxLook, PlainTextJapaneseButtonsCaptionAndIcon)
-{
+TEST(RealMessageBoxLook, PlainTextJapaneseButtonsCaptionAndIcon) {
     QString text, caption;
     Qt::TextFormat format = Qt::AutoText;
     QStringList buttons;

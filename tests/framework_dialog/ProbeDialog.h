@@ -1,12 +1,11 @@
 #pragma once
 // A dialog on template 130 that records what the framework calls.
-#include <functional>
-#include <string>
-#include <vector>
-
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/ui/CButton.h"
 #include "framework/ui/CDataExchange.h"
@@ -18,8 +17,7 @@ class ProbeDialog : public CDialog {
 public:
     ProbeDialog() : CDialog(IDD_PARTNER_SEARCH) {}
 
-    void DoDataExchange(CDataExchange* pDX) override
-    {
+    void DoDataExchange(CDataExchange* pDX) override {
         DDX_Control(pDX, IDOK, m_btnSearch);
         DDX_Control(pDX, IDC_SYS_LOG, m_editSysLog);
         DDX_Text(pDX, IDC_CHANNEL_NO, m_nChannelNo);
@@ -30,25 +28,21 @@ public:
         DDV_MaxChars(pDX, m_strServerAddr, 255);
         DDX_Text(pDX, IDC_SYS_LOG, m_strSysLog);
     }
-    void OnOK() override
-    {
+    void OnOK() override {
         calls.emplace_back("OnOK");
         if (onOK) onOK();
         CDialog::OnOK();
     }
-    void OnCancel() override
-    {
+    void OnCancel() override {
         calls.emplace_back("OnCancel");
         if (cancelEnds) CDialog::OnCancel();
     }
-    void OnDestroy() override
-    {
+    void OnDestroy() override {
         calls.emplace_back(GetWidget() != nullptr ? "OnDestroy(window alive)" : "OnDestroy(no window)");
     }
 
     template <class W>
-    W* Control(int id) const
-    {
+    W* Control(int id) const {
         CWnd* item = GetDlgItem(id);
         return item != nullptr ? qobject_cast<W*>(item->GetWidget()) : nullptr;
     }

@@ -181,7 +181,8 @@ TEST(BlockingWait, SendHandsOverEveryByteWhileThePeerReadsSlowly) {
     EXPECT_TRUE(waited);
     link.socket.reset();
     got += ReadToEnd(link.peer, 5000);
-    EXPECT_TRUE(got == data) << "received " << got.size() << " of " << data.size() << " bytes, or not in order";
+    EXPECT_TRUE(got == data) << "received " << got.size() << " of " << data.size()
+                             << " bytes, or not in order";
 }
 
 }  // namespace

@@ -156,6 +156,8 @@ inline void RunInHandler(const std::function<void()>& body) {
 }
 
 // Handles events for a while, to observe what happens when nothing should.
-inline void PumpFor(int ms) { PumpOnce(ms); }
+inline void PumpFor(int ms) {
+    PumpOnce(ms);
+}
 
 }  // namespace nettest

@@ -58,7 +58,9 @@ struct EndCase {
     bool reset;
     int expectedCode;
 };
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PeerEnd : public Notifications, public ::testing::WithParamInterface<EndCase> {};
 
@@ -117,8 +119,9 @@ TEST_P(LoopBeforeConnect, NotificationsWorkOnceConnected) {
     EXPECT_TRUE(PumpUntil([&] { return socket.receives == 1; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoopBeforeConnect, ::testing::Values(false, true),
-                         [](const auto& p) { return std::string(p.param ? "AfterARefusal" : "AfterCreate"); });
+INSTANTIATE_TEST_SUITE_P(Cases, LoopBeforeConnect, ::testing::Values(false, true), [](const auto& p) {
+    return std::string(p.param ? "AfterARefusal" : "AfterCreate");
+});
 
 TEST_F(Notifications, SocketDeletedInsideItsOwnNotification) {
     Probe* socket = link.socket.release();

@@ -43,7 +43,9 @@ struct FailCase {
     const char* name;
     bool write;
 };
-void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SocketFileFailure : public SocketFile, public ::testing::WithParamInterface<FailCase> {};
 

@@ -18,7 +18,9 @@ struct ConnectCase {
     bool toListener;  // else to a port nothing listens on
     BOOL expected;
 };
-void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConnectResult : public ::testing::TestWithParam<ConnectCase> {};
 
@@ -38,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectResult,
                          ::testing::Values(ConnectCase{"DottedAddress", "127.0.0.1", true, TRUE},
                                            ConnectCase{"HostName", "localhost", true, TRUE},
                                            ConnectCase{"Refused", "127.0.0.1", false, FALSE},
-                                           ConnectCase{"UnresolvableName", "no-such-host.invalid", true, FALSE},
+                                           ConnectCase{"UnresolvableName", "no-such-host.invalid", true,
+                                                       FALSE},
                                            ConnectCase{"NoAddress", "", true, FALSE}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -64,7 +67,9 @@ struct EndCase {
     Call call;
     int expected;
 };
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AfterPeerEnd : public ::testing::TestWithParam<EndCase> {};
 
@@ -135,7 +140,8 @@ TEST(ShutDown, PeerSeesTheEndAndCanStillAnswer) {
     link.peer.reset();
     std::string drained;
     char buf[50];
-    for (int n; (n = link.socket->Receive(buf, sizeof buf)) > 0;) drained.append(buf, static_cast<std::size_t>(n));
+    for (int n; (n = link.socket->Receive(buf, sizeof buf)) > 0;)
+        drained.append(buf, static_cast<std::size_t>(n));
     EXPECT_EQ(drained, "bye");
 }
 

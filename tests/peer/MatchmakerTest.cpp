@@ -53,7 +53,9 @@ struct GreetingCase {
     std::string bytes;
     bool closingRecordFirst;  // the server says goodbye with a closing record before it closes
 };
-void PrintTo(const GreetingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GreetingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadGreetingTest : public PeerFixture, public ::testing::WithParamInterface<GreetingCase> {};
 

@@ -45,7 +45,8 @@ TEST_P(ArchiveCase, ReadsTheSameHoweverItIsSplit) {
     if (n <= 600) {
         for (std::size_t at = 1; at < n; ++at) splits.push_back(at);
     } else {  // long texts: around the buffer's edges
-        for (std::size_t at : {1u, 3u, 9u, 4095u, 4096u, 4097u, 8192u, 12289u}) if (at < n) splits.push_back(at);
+        for (std::size_t at : {1u, 3u, 9u, 4095u, 4096u, 4097u, 8192u, 12289u})
+            if (at < n) splits.push_back(at);
     }
     for (std::size_t at : splits) {
         SCOPED_TRACE("split at " + std::to_string(at));
@@ -224,12 +225,12 @@ struct WriteCase {
 TEST(Archive, WriteSizesFollowTheBuffer) {
     const WriteCase cases[] = {
         {0, {5}},
-        {4089, {4096}},                 // 2 + 3 + 4089 + 2
-        {4090, {4095, 2}},              // the count no longer fits
-        {4091, {4096, 2}},              // the text fills the buffer exactly
-        {4092, {4096, 3}},              // the text's last byte waits in the buffer
-        {70000, {4096, 65536, 379}},    // 9 + 4087 fill it; 16 buffers direct; 377 + 2 flushed
-        {4091 + 8192, {4096, 8192, 2}}, // a text that ends on a buffer edge
+        {4089, {4096}},                  // 2 + 3 + 4089 + 2
+        {4090, {4095, 2}},               // the count no longer fits
+        {4091, {4096, 2}},               // the text fills the buffer exactly
+        {4092, {4096, 3}},               // the text's last byte waits in the buffer
+        {70000, {4096, 65536, 379}},     // 9 + 4087 fill it; 16 buffers direct; 377 + 2 flushed
+        {4091 + 8192, {4096, 8192, 2}},  // a text that ends on a buffer edge
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE("body of " + std::to_string(c.bodyLength));

@@ -16,14 +16,16 @@ public:
     // The bytes in fragments of `every` bytes.
     static FragmentFile Every(std::string bytes, std::size_t every) {
         std::vector<std::size_t> f;
-        for (std::size_t at = 0; at < bytes.size(); at += every) f.push_back(std::min(every, bytes.size() - at));
+        for (std::size_t at = 0; at < bytes.size(); at += every)
+            f.push_back(std::min(every, bytes.size() - at));
         return FragmentFile(std::move(bytes), std::move(f));
     }
 
     UINT Read(void* lpBuf, UINT nCount) override {
         asks.push_back(nCount);
         while (m_next < m_fragments.size() && m_leftInFragment == 0) m_leftInFragment = m_fragments[m_next++];
-        const std::size_t n = std::min({static_cast<std::size_t>(nCount), m_leftInFragment, m_bytes.size() - m_pos});
+        const std::size_t n =
+            std::min({static_cast<std::size_t>(nCount), m_leftInFragment, m_bytes.size() - m_pos});
         std::memcpy(lpBuf, m_bytes.data() + m_pos, n);
         m_pos += n;
         m_leftInFragment -= n;

@@ -47,15 +47,24 @@ Case CountOf(std::size_t n, const char* prefix) {
 std::vector<Case> Build() {
     std::vector<Case> cases;
     // String prefixes of the body at each threshold.
-    const std::pair<std::size_t, const char*> strings[] = {
-        {0, "00"},         {254, "FE"},     {255, "FF FF00"},           {300, "FF 2C01"},
-        {65533, "FF FDFF"}, {65534, "FF FFFF FEFF0000"}, {65535, "FF FFFF FFFF0000"},
-        {70000, "FF FFFF 70110100"}};
+    const std::pair<std::size_t, const char*> strings[] = {{0, "00"},
+                                                           {254, "FE"},
+                                                           {255, "FF FF00"},
+                                                           {300, "FF 2C01"},
+                                                           {65533, "FF FDFF"},
+                                                           {65534, "FF FFFF FEFF0000"},
+                                                           {65535, "FF FFFF FFFF0000"},
+                                                           {70000, "FF FFFF 70110100"}};
     for (auto [n, p] : strings) cases.push_back(BodyOfLength(n, p));
     // Count prefixes; the list's short form reaches one further than the string's.
-    const std::pair<std::size_t, const char*> counts[] = {
-        {0, "0000"},     {254, "FE00"},     {255, "FF00"}, {300, "2C01"}, {65533, "FDFF"},
-        {65534, "FEFF"}, {65535, "FFFF FFFF0000"}, {70000, "FFFF 70110100"}};
+    const std::pair<std::size_t, const char*> counts[] = {{0, "0000"},
+                                                          {254, "FE00"},
+                                                          {255, "FF00"},
+                                                          {300, "2C01"},
+                                                          {65533, "FDFF"},
+                                                          {65534, "FEFF"},
+                                                          {65535, "FFFF FFFF0000"},
+                                                          {70000, "FFFF 70110100"}};
     for (auto [n, p] : counts) cases.push_back(CountOf(n, p));
 
     cases.push_back({"greeting", Hex("0000 06 766572663031 0000"), {false, "verf01", {}}, true});
@@ -67,25 +76,31 @@ std::vector<Case> Build() {
                      true});
     cases.push_back({"peer lines", Hex("0000 00 0200 03616263 026465"), {false, "", {"abc", "de"}}, true});
     // A body keeps its zero bytes; the writer sends them as they are.
-    cases.push_back({"body with zero", Hex("0000 03 610062 0000"), {false, std::string("a\0b", 3), {}}, true});
+    cases.push_back(
+        {"body with zero", Hex("0000 03 610062 0000"), {false, std::string("a\0b", 3), {}}, true});
 
     // What only the reader accepts.
     cases.push_back({"close flag 02 00", Hex("0200 00 0000"), {true, "", {}}, false});
     cases.push_back({"close flag 00 01", Hex("0001 00 0000"), {true, "", {}}, false});
     cases.push_back({"16-bit length form", Hex("0000 FF0300 616263 0000"), {false, "abc", {}}, false});
-    cases.push_back({"32-bit length form", Hex("0000 FFFFFF03000000 616263 0000"), {false, "abc", {}}, false});
+    cases.push_back(
+        {"32-bit length form", Hex("0000 FFFFFF03000000 616263 0000"), {false, "abc", {}}, false});
     cases.push_back({"32-bit count form", Hex("0000 00 FFFF01000000 0161"), {false, "", {"a"}}, false});
     cases.push_back({"wide text", Hex("0000 FFFEFF 02 41004200 0000"), {false, "AB", {}}, false});
     cases.push_back({"wide text, long length",
-                     Hex("0000 FFFEFF FFFFFF02000000 41004200 0000"), {false, "AB", {}}, false});
-    cases.push_back({"wide text cut at zero unit",
-                     Hex("0000 FFFEFF 03 41000000 4200 0000"), {false, "A", {}}, false});
+                     Hex("0000 FFFEFF FFFFFF02000000 41004200 0000"),
+                     {false, "AB", {}},
+                     false});
+    cases.push_back(
+        {"wide text cut at zero unit", Hex("0000 FFFEFF 03 41000000 4200 0000"), {false, "A", {}}, false});
     // Hiragana a (U+3042) is 82 A0; an emoji's surrogate pair has no code page 932 form.
-    cases.push_back({"wide text converted", Hex("0000 FFFEFF 03 4230 3DD8 00DE 0000"),
-                     {false, Hex("82A0 3F"), {}}, false});
+    cases.push_back({"wide text converted",
+                     Hex("0000 FFFEFF 03 4230 3DD8 00DE 0000"),
+                     {false, Hex("82A0 3F"), {}},
+                     false});
     cases.push_back({"empty wide text", Hex("0000 FFFEFF 00 0000"), {false, "", {}}, false});
-    cases.push_back({"entry cut at zero byte", Hex("0000 00 0200 03610062 026465"),
-                     {false, "", {"a", "de"}}, false});
+    cases.push_back(
+        {"entry cut at zero byte", Hex("0000 00 0200 03610062 026465"), {false, "", {"a", "de"}}, false});
     cases.push_back({"wide entry", Hex("0000 00 0100 FFFEFF 01 6100"), {false, "", {"a"}}, false});
     return cases;
 }

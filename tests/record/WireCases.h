@@ -1,18 +1,18 @@
 #pragma once
 // The record layout as a table of byte strings and the records they stand for, shared by the
 // archive's and the codec's tests so that both readers are held to the same bytes.
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "chat/RecordCodec.h"
 
 namespace record {
 inline void PrintTo(const Record& r, std::ostream* os) {
-    *os << "{closing=" << r.closing << " body=" << r.body.size() << " bytes \""
-        << r.body.substr(0, 40) << "\" lines=" << r.lines.size() << "}";
+    *os << "{closing=" << r.closing << " body=" << r.body.size() << " bytes \"" << r.body.substr(0, 40)
+        << "\" lines=" << r.lines.size() << "}";
 }
 }  // namespace record
 
@@ -28,7 +28,9 @@ struct Case {
     bool writerForm;  // the writer produces exactly these bytes (otherwise read-only)
 };
 
-inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<Case>& All();
 // A test name for GoogleTest: the case's index and name, letters and digits only.

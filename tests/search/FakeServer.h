@@ -24,15 +24,13 @@
 class FakePeer {
 public:
     explicit FakePeer(int fd) : m_fd(fd) {}
-    ~FakePeer()
-    {
+    ~FakePeer() {
         if (m_fd >= 0) ::close(m_fd);
     }
     FakePeer(const FakePeer&) = delete;
     FakePeer& operator=(const FakePeer&) = delete;
 
-    bool Send(const std::string& bytes)
-    {
+    bool Send(const std::string& bytes) {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -42,14 +40,12 @@ public:
         return true;
     }
     bool Send(const record::Record& r) { return Send(record::Encode(r)); }
-    bool SendLines(std::vector<std::string> lines, bool closing = false)
-    {
+    bool SendLines(std::vector<std::string> lines, bool closing = false) {
         return Send(record::Record{closing, "", std::move(lines)});
     }
 
     // The first n raw bytes the client sent (consumed).
-    std::optional<std::string> ReadRaw(std::size_t n, int timeoutMs = 5000)
-    {
+    std::optional<std::string> ReadRaw(std::size_t n, int timeoutMs = 5000) {
         if (!Fill(n, timeoutMs)) return std::nullopt;
         std::string out = m_in.substr(0, n);
         m_in.erase(0, n);
@@ -57,8 +53,7 @@ public:
     }
 
     // The next whole record the client sent.
-    std::optional<record::Record> NextRecord(int timeoutMs = 5000)
-    {
+    std::optional<record::Record> NextRecord(int timeoutMs = 5000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             record::Decoder decoder;
@@ -75,8 +70,7 @@ public:
     }
 
     // True when the client closed its sending side; what it sent before is kept for NextRecord.
-    bool WaitEof(int timeoutMs = 5000)
-    {
+    bool WaitEof(int timeoutMs = 5000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!m_eof) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -89,8 +83,7 @@ public:
 
     void ShutdownSend() { ::shutdown(m_fd, SHUT_WR); }
     // Ends the connection with a reset instead of an orderly close.
-    void Reset()
-    {
+    void Reset() {
         linger l{1, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
         ::close(m_fd);
@@ -98,8 +91,7 @@ public:
     }
 
 private:
-    bool Fill(std::size_t n, int timeoutMs)
-    {
+    bool Fill(std::size_t n, int timeoutMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (m_in.size() < n) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -109,8 +101,7 @@ private:
         return true;
     }
     // One read; false on timeout, end of stream or error.
-    bool ReadSome(int timeoutMs)
-    {
+    bool ReadSome(int timeoutMs) {
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) <= 0) return false;
         char buf[65536];
@@ -132,8 +123,7 @@ class FakeServer {
 public:
     using Script = std::function<void(FakePeer&, FakeServer&)>;
 
-    FakeServer()
-    {
+    FakeServer() {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -144,8 +134,7 @@ public:
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
     }
-    ~FakeServer()
-    {
+    ~FakeServer() {
         Join();
         if (m_listen >= 0) ::close(m_listen);
     }
@@ -155,8 +144,7 @@ public:
     unsigned port() const { return m_port; }
 
     // Accepts one client (within acceptMs) and runs the script on it.
-    void Start(Script script, int acceptMs = 10000)
-    {
+    void Start(Script script, int acceptMs = 10000) {
         m_thread = std::thread([this, script = std::move(script), acceptMs] {
             pollfd p{m_listen, POLLIN, 0};
             if (::poll(&p, 1, acceptMs) <= 0) {
@@ -168,47 +156,40 @@ public:
             m_done = true;
         });
     }
-    void Join()
-    {
+    void Join() {
         if (m_thread.joinable()) m_thread.join();
     }
     bool done() const { return m_done; }
 
     // Script side: records a failed expectation (read by the test after Join).
-    void Fail(const std::string& what)
-    {
+    void Fail(const std::string& what) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failures.push_back(what);
     }
-    std::vector<std::string> failures()
-    {
+    std::vector<std::string> failures() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_failures;
     }
 
     // A one-way signal from the test thread to the script.
-    void Signal()
-    {
+    void Signal() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_signals++;
         }
         m_cv.notify_all();
     }
-    int signalCount()
-    {
+    int signalCount() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_signals;
     }
-    bool WaitSignal(int n = 1, int timeoutMs = 5000)
-    {
+    bool WaitSignal(int n = 1, int timeoutMs = 5000) {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_signals >= n; });
     }
 
     // Script helpers that record their own failures.
-    bool ExpectBody(FakePeer& peer, const std::string& body, const char* what)
-    {
+    bool ExpectBody(FakePeer& peer, const std::string& body, const char* what) {
         const std::optional<record::Record> r = peer.NextRecord();
         if (!r) {
             Fail(std::string(what) + ": no record");
@@ -221,8 +202,7 @@ public:
         return true;
     }
     // The close record (01 00 00 00 00), then the client's shutdown of its sending side.
-    bool ExpectCloseAndEof(FakePeer& peer, const char* what, int timeoutMs = 5000)
-    {
+    bool ExpectCloseAndEof(FakePeer& peer, const char* what, int timeoutMs = 5000) {
         const std::optional<std::string> raw = peer.ReadRaw(5, timeoutMs);
         if (!raw || *raw != std::string("\x01\x00\x00\x00\x00", 5)) {
             Fail(std::string(what) + ": no close record");

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(HandleFileLoad, Table)
-{
+TEST(HandleFileLoad, Table) {
     struct Case {
         const char* name;
         std::function<void()> make;  // in the working directory
@@ -24,8 +23,9 @@ TEST(HandleFileLoad, Table)
         {"over 50 bytes: cut to 50", [] { WriteFile("mirelo.ini", std::string(60, 'a') + "\r\n"); },
          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
         {"cut never splits a double-byte character",
-         [a49] { WriteFile("mirelo.ini", a49 + SjisBytes("あ") + "\r\n"); }, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                                                                            "aaaaaaaa"},
+         [a49] { WriteFile("mirelo.ini", a49 + SjisBytes("あ") + "\r\n"); },
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         "aaaaaaaa"},
         {"10 MiB on one line", [] { WriteFile("mirelo.ini", std::string(10 * 1024 * 1024, 'b')); },
          "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
         {"a directory", [] { std::filesystem::create_directory("mirelo.ini"); }, "prev"},
@@ -50,8 +50,7 @@ TEST(HandleFileLoad, Table)
     }
 }
 
-TEST(HandleFileSave, ReplacesTheFileWholeOrLeavesItAlone)
-{
+TEST(HandleFileSave, ReplacesTheFileWholeOrLeavesItAlone) {
     struct Case {
         const char* name;
         std::function<void()> make;

@@ -6,30 +6,39 @@ using Commands = SearchTest;
 
 // Every text is followed by "fnd": the server then sees exactly the expected reply (if any) and
 // the "fnd" reply, nothing in between.
-TEST_F(Commands, RepliesAndStatusLinesTable)
-{
+TEST_F(Commands, RepliesAndStatusLinesTable) {
     struct Case {
         std::string text;
-        std::string reply;  // empty: none
+        std::string reply;    // empty: none
         const char* logLine;  // null: none
     };
     const std::vector<Case> cases = {
-        {"ser", "ser", nullptr},          {"ser and more", "ser", nullptr},
-        {"fnd", "fnd", nullptr},          {"fndabc", "fnd", nullptr},
-        {"hdl", "hdlhana", nullptr},      {"hdl trailing", "hdlhana", nullptr},
-        {"dsp", "", ""},                  {"dsp status", "", " status"},
-        {"SER", "", nullptr},             {"Ser", "", nullptr},
-        {" ser", "", nullptr},            {"se", "", nullptr},
-        {"", "", nullptr},                {"xyz", "", nullptr},
-        {"HDL", "", nullptr},             {"DSPx", "", nullptr},
-        {"cmD1.2.3.4", "", nullptr},      {"Msg", "", nullptr},
+        {"ser", "ser", nullptr},
+        {"ser and more", "ser", nullptr},
+        {"fnd", "fnd", nullptr},
+        {"fndabc", "fnd", nullptr},
+        {"hdl", "hdlhana", nullptr},
+        {"hdl trailing", "hdlhana", nullptr},
+        {"dsp", "", ""},
+        {"dsp status", "", " status"},
+        {"SER", "", nullptr},
+        {"Ser", "", nullptr},
+        {" ser", "", nullptr},
+        {"se", "", nullptr},
+        {"", "", nullptr},
+        {"xyz", "", nullptr},
+        {"HDL", "", nullptr},
+        {"DSPx", "", nullptr},
+        {"cmD1.2.3.4", "", nullptr},
+        {"Msg", "", nullptr},
         {std::string("s\0r", 3), "", nullptr},
     };
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         for (const Case& c : cases) {
             peer.SendLines({c.text, "fnd"});
-            if (!c.reply.empty() && !s.ExpectBody(peer, c.reply, ("reply to \"" + c.text + "\"").c_str())) return;
+            if (!c.reply.empty() && !s.ExpectBody(peer, c.reply, ("reply to \"" + c.text + "\"").c_str()))
+                return;
             if (!s.ExpectBody(peer, "fnd", ("nothing but the reply to \"" + c.text + "\"").c_str())) return;
         }
         peer.SendLines({"cmd"});
@@ -48,8 +57,7 @@ TEST_F(Commands, RepliesAndStatusLinesTable)
 
 // How a record of texts ends the search; the link is closed either way (close record, then the
 // client's end of stream).
-TEST(CommandEndings, Table)
-{
+TEST(CommandEndings, Table) {
     struct Case {
         const char* name;
         record::Record record;
@@ -62,14 +70,35 @@ TEST(CommandEndings, Table)
     const std::vector<Case> cases = {
         {"cmd with an address", {false, "", {"cmd10.0.0.7"}}, {}, IDOK, "10.0.0.7", {}, nullptr},
         {"msg", {false, "", {"msg"}}, {}, IDCANCEL, "", {""}, nullptr},
-        {"msg is shown as given", {false, "", {SjisBytes("msg<b>ようこそ</b> %s %n")}}, {}, IDCANCEL, "",
-         {"<b>ようこそ</b> %s %n"}, nullptr},
-        {"hdl, dsp, cmd in order", {false, "", {"hdl", "dspline", "cmd1.2.3.4"}}, {"hdlhana"}, IDOK, "1.2.3.4", {},
+        {"msg is shown as given",
+         {false, "", {SjisBytes("msg<b>ようこそ</b> %s %n")}},
+         {},
+         IDCANCEL,
+         "",
+         {"<b>ようこそ</b> %s %n"},
+         nullptr},
+        {"hdl, dsp, cmd in order",
+         {false, "", {"hdl", "dspline", "cmd1.2.3.4"}},
+         {"hdlhana"},
+         IDOK,
+         "1.2.3.4",
+         {},
          "line"},
         {"closing record with cmd", {true, "", {"cmd5.6.7.8"}}, {}, IDOK, "5.6.7.8", {}, nullptr},
-        {"cmd then msg: the later decides", {false, "", {"cmd9.9.9.9", "msgbye"}}, {}, IDCANCEL, "9.9.9.9", {"bye"},
+        {"cmd then msg: the later decides",
+         {false, "", {"cmd9.9.9.9", "msgbye"}},
+         {},
+         IDCANCEL,
+         "9.9.9.9",
+         {"bye"},
          nullptr},
-        {"replies after cmd send nothing", {false, "", {"cmd1.1.1.1", "hdl", "ser"}}, {}, IDOK, "1.1.1.1", {}, nullptr},
+        {"replies after cmd send nothing",
+         {false, "", {"cmd1.1.1.1", "hdl", "ser"}},
+         {},
+         IDOK,
+         "1.1.1.1",
+         {},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,9 +145,9 @@ TEST(CommandEndings, Table)
 }
 
 // The box of "msg" runs a full loop: a record that arrives meanwhile is handled inside it.
-TEST_F(Commands, ARecordArrivingWhileTheMsgBoxIsOpenIsHandledInsideIt)
-{
-    boxes.AnswerAfter(IDOK, [&] { server.Signal(); }, [&] { return SysLogHas("inside"); });
+TEST_F(Commands, ARecordArrivingWhileTheMsgBoxIsOpenIsHandledInsideIt) {
+    boxes.AnswerAfter(
+        IDOK, [&] { server.Signal(); }, [&] { return SysLogHas("inside"); });
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.SendLines({"msgwait"});

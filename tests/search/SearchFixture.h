@@ -1,6 +1,7 @@
 #pragma once
 // One partner search per test: a fresh working directory (the handle file lives there), scripted
 // message boxes, a scripted server, and the dialog pointed at it.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "FakeServer.h"
 #include "framework/core/Cp932.h"
 #include "search/CPartnerSearchDlg.h"
@@ -23,24 +22,28 @@
 #include "tests/support/ModalRun.h"
 #include "tests/support/ScriptedBoxes.h"
 
-inline CString Sjis(const char* utf8) { return CString(cp932::FromUtf8(utf8)); }
-inline std::string SjisBytes(const char* utf8) { return cp932::FromUtf8(utf8); }
-inline std::string Utf8(const CString& s) { return cp932::ToUtf8(s.view()); }
+inline CString Sjis(const char* utf8) {
+    return CString(cp932::FromUtf8(utf8));
+}
+inline std::string SjisBytes(const char* utf8) {
+    return cp932::FromUtf8(utf8);
+}
+inline std::string Utf8(const CString& s) {
+    return cp932::ToUtf8(s.view());
+}
 
 inline const std::string kGreeting("\x00\x00\x06verf01\x00\x00", 11);
 inline const char* const kConnecting = "サーバーに接続しています。";
 
 class WorkingDirectory {
 public:
-    WorkingDirectory()
-    {
+    WorkingDirectory() {
         char pattern[] = "/tmp/mirelo-search-XXXXXX";
         m_dir = ::mkdtemp(pattern);
         m_old = std::filesystem::current_path();
         std::filesystem::current_path(m_dir);
     }
-    ~WorkingDirectory()
-    {
+    ~WorkingDirectory() {
         std::filesystem::current_path(m_old);
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
@@ -54,13 +57,11 @@ private:
     std::filesystem::path m_old;
 };
 
-inline void WriteFile(const std::string& name, const std::string& bytes)
-{
+inline void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
 }
 
-inline std::optional<std::string> ReadFile(const std::string& name)
-{
+inline std::optional<std::string> ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream s;
@@ -70,16 +71,14 @@ inline std::optional<std::string> ReadFile(const std::string& name)
 
 class SearchTest : public ::testing::Test {
 protected:
-    SearchTest()
-    {
+    SearchTest() {
         CPartnerSearchDlg::s_nPortBase = server.port();
         dialog.m_strServerAddr = "127.0.0.1";
     }
     ~SearchTest() override { CPartnerSearchDlg::s_nPortBase = 700; }
 
     template <class W>
-    W* Control(int id) const
-    {
+    W* Control(int id) const {
         CWnd* item = dialog.GetDlgItem(id);
         return item != nullptr ? qobject_cast<W*>(item->GetWidget()) : nullptr;
     }
@@ -88,8 +87,7 @@ protected:
     QPushButton* QuitButton() const { return Control<QPushButton>(IDCANCEL); }
 
     // The system-message box as the program reads it (CR LF line breaks), in UTF-8.
-    std::string SysLog() const
-    {
+    std::string SysLog() const {
         CWnd* item = dialog.GetDlgItem(IDC_SYS_LOG);
         if (item == nullptr) return {};
         CString text;
@@ -98,23 +96,20 @@ protected:
     }
     bool SysLogHas(const std::string& utf8) const { return SysLog().find(utf8) != std::string::npos; }
 
-    void TypeAndSearch(const char* handleUtf8)
-    {
+    void TypeAndSearch(const char* handleUtf8) {
         HandleField()->setText(QString::fromUtf8(handleUtf8));
         SearchButton()->click();
     }
 
     // The server side of a greeting: checks the exact bytes.
-    static bool Greeted(FakePeer& peer, FakeServer& s)
-    {
+    static bool Greeted(FakePeer& peer, FakeServer& s) {
         const std::optional<std::string> raw = peer.ReadRaw(kGreeting.size());
         if (raw == kGreeting) return true;
         s.Fail("no greeting");
         return false;
     }
 
-    void ExpectServerOk()
-    {
+    void ExpectServerOk() {
         server.Join();
         EXPECT_TRUE(server.done());
         for (const std::string& f : server.failures()) ADD_FAILURE() << "server: " << f;

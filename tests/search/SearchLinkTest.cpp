@@ -12,15 +12,13 @@ namespace {
 
 using Link = SearchTest;
 
-std::string Rec(std::vector<std::string> lines, bool closing = false)
-{
+std::string Rec(std::vector<std::string> lines, bool closing = false) {
     return record::Encode(record::Record{closing, "", std::move(lines)});
 }
 
 // A closing record drops the link at once, without a word to the server, and the bytes behind
 // it in the same piece are not looked at. The dialog stays, search disabled; quit ends it.
-TEST_F(Link, ClosingRecordDropsTheLinkAndIgnoresWhatFollows)
-{
+TEST_F(Link, ClosingRecordDropsTheLinkAndIgnoresWhatFollows) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.Send(Rec({}, true) + Rec({"dspafter"}));
@@ -44,8 +42,7 @@ TEST_F(Link, ClosingRecordDropsTheLinkAndIgnoresWhatFollows)
     EXPECT_EQ(Utf8(dialog.m_strSysLog).find("after"), std::string::npos);
 }
 
-TEST_F(Link, TwoRecordsInOnePieceAreBothHandled)
-{
+TEST_F(Link, TwoRecordsInOnePieceAreBothHandled) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.Send(Rec({"dspone"}) + Rec({"dsptwo", "ser"}));
@@ -61,8 +58,7 @@ TEST_F(Link, TwoRecordsInOnePieceAreBothHandled)
 // The server resets the connection right after a record: the reply to its "hdl" fails, the next
 // reply is skipped without a word, the rest of the record is still handled, and the read that
 // meets the reset drops the link.
-TEST_F(Link, AFailedSendSilencesLaterRepliesOnly)
-{
+TEST_F(Link, AFailedSendSilencesLaterRepliesOnly) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         if (!s.WaitSignal()) return s.Fail("not told to go on");
@@ -84,8 +80,7 @@ TEST_F(Link, AFailedSendSilencesLaterRepliesOnly)
 }
 
 // The drain after the close record waits for the server's close, but not for ever.
-TEST_F(Link, DrainGivesUpOnAServerThatNeverCloses)
-{
+TEST_F(Link, DrainGivesUpOnAServerThatNeverCloses) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.SendLines({"cmdrelay"});
@@ -106,8 +101,7 @@ TEST_F(Link, DrainGivesUpOnAServerThatNeverCloses)
 }
 
 // A declared length beyond the reader's bound ends the link like a failed read.
-TEST_F(Link, OversizedLengthDropsTheLink)
-{
+TEST_F(Link, OversizedLengthDropsTheLink) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         // closing 0, empty body, one entry whose length claims 4 GiB - 1
@@ -125,8 +119,7 @@ TEST_F(Link, OversizedLengthDropsTheLink)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST_F(Link, LargeTextsAndLongListsAreHandled)
-{
+TEST_F(Link, LargeTextsAndLongListsAreHandled) {
     const std::string big(1024 * 1024, 'x');
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
@@ -147,14 +140,12 @@ TEST_F(Link, LargeTextsAndLongListsAreHandled)
 
 // A server that stops in the middle of a record: the read waits, windows repaint meanwhile; when
 // the stream then ends, the framework reports the end of file and the link stays as it was.
-TEST_F(Link, StalledRecordRepaintsThenEndOfStreamIsReportedAndTheLinkStays)
-{
+TEST_F(Link, StalledRecordRepaintsThenEndOfStreamIsReportedAndTheLinkStays) {
     std::atomic<int> paints{0};
     QWidget* window = nullptr;
     struct PaintCounter : QObject {
         explicit PaintCounter(std::atomic<int>& n) : count(n) {}
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
+        bool eventFilter(QObject* o, QEvent* e) override {
             // Only paints inside the blocking read count.
             if (e->type() == QEvent::Paint && CSocket::IsBlocking()) ++count;
             return QObject::eventFilter(o, e);
@@ -168,7 +159,8 @@ TEST_F(Link, StalledRecordRepaintsThenEndOfStreamIsReportedAndTheLinkStays)
         peer.Send(whole.substr(0, 100));
         if (!s.WaitSignal()) return s.Fail("no window");
         const int before = paints.load();
-        QMetaObject::invokeMethod(window, [w = window] { w->update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window, [w = window] { w->update(); }, Qt::QueuedConnection);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (paints.load() == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

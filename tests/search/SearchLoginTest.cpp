@@ -4,8 +4,7 @@ namespace {
 
 using Login = SearchTest;
 
-TEST_F(Login, WholeLoginEndsWithTheRelayAddressAndAClosedLink)
-{
+TEST_F(Login, WholeLoginEndsWithTheRelayAddressAndAClosedLink) {
     const std::string handle = SjisBytes("テスト");
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
@@ -32,8 +31,7 @@ TEST_F(Login, WholeLoginEndsWithTheRelayAddressAndAClosedLink)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST_F(Login, EmptyHandleAsksForOneAndConnectsNowhere)
-{
+TEST_F(Login, EmptyHandleAsksForOneAndConnectsNowhere) {
     int result = 0;
     result = RunModal(dialog, [&] {
         TypeAndSearch("");
@@ -49,8 +47,7 @@ TEST_F(Login, EmptyHandleAsksForOneAndConnectsNowhere)
     EXPECT_EQ(dialog.m_strSysLog, "");
 }
 
-TEST_F(Login, RefusedConnectionAsksAgainUntilNo)
-{
+TEST_F(Login, RefusedConnectionAsksAgainUntilNo) {
     // A port that was just free: connections to it are refused.
     unsigned refusedPort = 0;
     {
@@ -74,8 +71,7 @@ TEST_F(Login, RefusedConnectionAsksAgainUntilNo)
     EXPECT_EQ(ReadFile("mirelo.ini"), "a\r\n") << "the handle is saved before connecting";
 }
 
-TEST_F(Login, QuitWhileSearchingSendsTheCloseRecord)
-{
+TEST_F(Login, QuitWhileSearchingSendsTheCloseRecord) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.SendLines({"dspwaiting"});
@@ -94,8 +90,7 @@ TEST_F(Login, QuitWhileSearchingSendsTheCloseRecord)
 }
 
 // The member follows the field at every exchange; the file keeps what was saved at search time.
-TEST_F(Login, HandleFollowsTheFieldAtEachExchange)
-{
+TEST_F(Login, HandleFollowsTheFieldAtEachExchange) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.SendLines({"hdl"});
@@ -119,8 +114,7 @@ TEST_F(Login, HandleFollowsTheFieldAtEachExchange)
     EXPECT_EQ(ReadFile("mirelo.ini"), "first\r\n");
 }
 
-TEST_F(Login, ASecondRunShowsThePreviousValuesAndAppendsAfterTheOldText)
-{
+TEST_F(Login, ASecondRunShowsThePreviousValuesAndAppendsAfterTheOldText) {
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.SendLines({"dspone", "cmdrelay"});

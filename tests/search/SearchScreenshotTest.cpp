@@ -9,8 +9,7 @@ namespace {
 
 using Screenshot = SearchTest;
 
-TEST_F(Screenshot, DialogDuringASearch)
-{
+TEST_F(Screenshot, DialogDuringASearch) {
     const char* path = std::getenv("MIRELO_SEARCH_SHOT");
     if (path == nullptr) GTEST_SKIP() << "set MIRELO_SEARCH_SHOT to a PNG path";
     server.Start([&](FakePeer& peer, FakeServer& s) {

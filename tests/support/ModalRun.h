@@ -9,8 +9,7 @@
 
 #include "framework/ui/CDialog.h"
 
-inline int RunModal(CDialog& dialog, const std::function<void()>& inside, int guardMs = 30000)
-{
+inline int RunModal(CDialog& dialog, const std::function<void()>& inside, int guardMs = 30000) {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&dialog] {
@@ -22,8 +21,7 @@ inline int RunModal(CDialog& dialog, const std::function<void()>& inside, int gu
 }
 
 // Pumps events until the condition holds; false when timeoutMs passed first.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

@@ -24,8 +24,7 @@ public:
         bool timedOut{false};  // the awaited condition did not come true in time
     };
 
-    ScriptedBoxes()
-    {
+    ScriptedBoxes() {
         AfxSetMessageBoxPresenter([this](const MessageBoxRequest& r) { return Present(r); });
     }
     ~ScriptedBoxes() { AfxSetMessageBoxPresenter({}); }
@@ -38,8 +37,7 @@ public:
     // The next box runs whileOpen, then pumps events until `until` holds (at most timeoutMs), then
     // answers. Without a condition it pumps once.
     ScriptedBoxes& AnswerAfter(int result, std::function<void()> whileOpen, std::function<bool()> until,
-                               int timeoutMs = 5000)
-    {
+                               int timeoutMs = 5000) {
         m_script.push_back({result, std::move(whileOpen), std::move(until), timeoutMs});
         return *this;
     }
@@ -50,15 +48,18 @@ public:
     bool scriptUsedUp() const { return m_script.empty(); }
 
     // Answer when the script has run out: what Esc (or the safe button) would give.
-    static int Fallback(UINT type)
-    {
+    static int Fallback(UINT type) {
         switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-        case MB_YESNOCANCEL:
-        case MB_RETRYCANCEL: return IDCANCEL;
-        case MB_YESNO: return IDNO;
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        default: return IDOK;
+            case MB_OKCANCEL:
+            case MB_YESNOCANCEL:
+            case MB_RETRYCANCEL:
+                return IDCANCEL;
+            case MB_YESNO:
+                return IDNO;
+            case MB_ABORTRETRYIGNORE:
+                return IDABORT;
+            default:
+                return IDOK;
         }
     }
 
@@ -70,10 +71,10 @@ private:
         int timeoutMs;
     };
 
-    int Present(const MessageBoxRequest& request)
-    {
+    int Present(const MessageBoxRequest& request) {
         const std::size_t index = m_shown.size();
-        m_shown.push_back({request, cp932::ToUtf8(request.text.view()), cp932::ToUtf8(request.caption.view())});
+        m_shown.push_back(
+            {request, cp932::ToUtf8(request.text.view()), cp932::ToUtf8(request.caption.view())});
         Step step{Fallback(request.type), {}, {}, 0};
         if (!m_script.empty()) {
             step = std::move(m_script.front());

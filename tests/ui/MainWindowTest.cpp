@@ -27,8 +27,7 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CChatSocket::s_nPortBase = m_listener.port() - 1;
         CMireloDoc::Steps().runSearch = [this](CPartnerSearchDlg& dlg) {
             ++m_searches;
@@ -37,16 +36,15 @@ protected:
             return IDOK;
         };
         m_app = std::make_unique<CMireloApp>();
-        m_template = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CMireloDoc), RUNTIME_CLASS(CMainFrame),
-                                            RUNTIME_CLASS(CMireloView));
+        m_template = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CMireloDoc),
+                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CMireloView));
         m_app->AddDocTemplate(m_template);
         m_app->OnFileNew();
         ASSERT_NE(Frame(), nullptr);
         AcceptRelay();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_relay.reset();
         m_app->ShutDown();
         // The application's queued clean-up must run while the application still exists.
@@ -59,8 +57,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void AcceptRelay()
-    {
+    void AcceptRelay() {
         m_relay = m_listener.accept();
         ASSERT_GE(m_relay.get(), 0);
         // The join notice.
@@ -78,22 +75,19 @@ protected:
     CView* Pane(int row) const { return static_cast<CView*>(Frame()->m_wndSplitter.GetPane(row, 0)); }
     QLineEdit* Input() const { return qobject_cast<QLineEdit*>(Pane(1)->GetWidget()); }
 
-    QAction* MenuAction(UINT nID) const
-    {
+    QAction* MenuAction(UINT nID) const {
         for (QAction* popup : Window()->menuBar()->actions())
             for (QAction* item : popup->menu()->actions())
                 if (!item->isSeparator() && item->data().toUInt() == nID) return item;
         return nullptr;
     }
-    QAction* ToolbarAction(UINT nID) const
-    {
+    QAction* ToolbarAction(UINT nID) const {
         for (int i = 0; i < Frame()->m_wndToolBar.GetCount(); ++i)
             if (Frame()->m_wndToolBar.GetItemID(i) == nID) return Frame()->m_wndToolBar.GetButtonAction(i);
         return nullptr;
     }
     // Opens the item's popup (which updates its items) and chooses the item, as a click does.
-    void ChooseFromMenu(UINT nID)
-    {
+    void ChooseFromMenu(UINT nID) {
         QAction* item = MenuAction(nID);
         ASSERT_NE(item, nullptr);
         for (QAction* popup : Window()->menuBar()->actions())
@@ -101,8 +95,7 @@ protected:
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
     }
-    std::string PaneText(int row) const
-    {
+    std::string PaneText(int row) const {
         CString text;
         Pane(row)->GetWindowText(text);
         return cp932::ToUtf8(text.view());
@@ -121,8 +114,7 @@ protected:
 class DialogCloser {
 public:
     enum How { ClickOk, PressEscape, CloseBox };
-    explicit DialogCloser(How how)
-    {
+    explicit DialogCloser(How how) {
         QObject::connect(&m_timer, &QTimer::timeout, [this, how] {
             QWidget* dialog = QApplication::activeModalWidget();
             if (dialog == nullptr) return;
@@ -150,8 +142,7 @@ private:
     std::vector<std::string> m_texts;
 };
 
-TEST_F(MainWindowTest, MenuHasItsItemsTextsAndCommands)
-{
+TEST_F(MainWindowTest, MenuHasItsItemsTextsAndCommands) {
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, UINT>>>> expected = {
         {"ﾌｧｲﾙ(&F)", {{"ﾁｪﾝｼﾞ(&N)\tCtrl+N", ID_FILE_NEW}, {"", 0}, {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", ID_APP_EXIT}}},
         {"編集(&E)",
@@ -183,11 +174,10 @@ TEST_F(MainWindowTest, MenuHasItsItemsTextsAndCommands)
     EXPECT_FALSE(Window()->windowIcon().isNull());
 }
 
-TEST_F(MainWindowTest, ToolbarHasSevenItemsWithImagesAndTips)
-{
+TEST_F(MainWindowTest, ToolbarHasSevenItemsWithImagesAndTips) {
     const CToolBar& bar = Frame()->m_wndToolBar;
     const std::vector<std::pair<UINT, std::string>> expected = {
-        {ID_FILE_NEW, "退室"}, {0, ""}, {ID_EDIT_CUT, "切り取り"}, {ID_EDIT_COPY, "ｺﾋ"},
+        {ID_FILE_NEW, "退室"},       {0, ""}, {ID_EDIT_CUT, "切り取り"},    {ID_EDIT_COPY, "ｺﾋ"},
         {ID_EDIT_PASTE, "貼り付け"}, {0, ""}, {ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報"}};
     ASSERT_EQ(bar.GetCount(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -206,8 +196,7 @@ TEST_F(MainWindowTest, ToolbarHasSevenItemsWithImagesAndTips)
     EXPECT_TRUE(bar.GetBarStyle() & CBRS_FLYBY);
 }
 
-TEST_F(MainWindowTest, ButtonsAndMenuItemsFollowTheActivePane)
-{
+TEST_F(MainWindowTest, ButtonsAndMenuItemsFollowTheActivePane) {
     Pane(1)->SetFocus();
     QGuiApplication::clipboard()->clear();
     Frame()->OnIdleUpdateCmdUI();
@@ -230,8 +219,7 @@ TEST_F(MainWindowTest, ButtonsAndMenuItemsFollowTheActivePane)
     EXPECT_FALSE(undo->isCheckable());
 }
 
-TEST_F(MainWindowTest, MessagePaneShowsPromptsAndOtherwiseTheIdleText)
-{
+TEST_F(MainWindowTest, MessagePaneShowsPromptsAndOtherwiseTheIdleText) {
     EXPECT_EQ(MessagePane(), "接続中");
     // Pointer over the first toolbar button.
     auto* bar = qobject_cast<QToolBar*>(Frame()->m_wndToolBar.GetWidget());
@@ -248,8 +236,7 @@ TEST_F(MainWindowTest, MessagePaneShowsPromptsAndOtherwiseTheIdleText)
     EXPECT_EQ(MessagePane(), "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示");
 }
 
-TEST_F(MainWindowTest, IndicatorsShowTheirTextsWhileTheirKeysAreOn)
-{
+TEST_F(MainWindowTest, IndicatorsShowTheirTextsWhileTheirKeysAreOn) {
     const CStatusBar& bar = Frame()->m_wndStatusBar;
     ASSERT_EQ(bar.GetCount(), 5);
     const std::vector<UINT> ids = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
@@ -283,8 +270,7 @@ struct RouteCase {
 
 class CommandRouteTest : public MainWindowTest, public ::testing::WithParamInterface<RouteCase> {};
 
-TEST_P(CommandRouteTest, EveryWayToACommandRunsTheSameHandler)
-{
+TEST_P(CommandRouteTest, EveryWayToACommandRunsTheSameHandler) {
     const RouteCase& c = GetParam();
     // The input line is active, holds a typed text with "hello" selected; the clipboard holds "clip".
     Input()->setFocus();
@@ -298,49 +284,70 @@ TEST_P(CommandRouteTest, EveryWayToACommandRunsTheSameHandler)
     if (c.nID == ID_APP_ABOUT) closer = std::make_unique<DialogCloser>(DialogCloser::ClickOk);
 
     switch (c.via) {
-    case Via::Menu: ChooseFromMenu(c.nID); break;
-    case Via::Keys: QTest::keyClick(Input(), c.keys.key(), c.keys.keyboardModifiers()); break;
-    case Via::Toolbar: {
-        QAction* action = ToolbarAction(c.nID);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        break;
-    }
+        case Via::Menu:
+            ChooseFromMenu(c.nID);
+            break;
+        case Via::Keys:
+            QTest::keyClick(Input(), c.keys.key(), c.keys.keyboardModifiers());
+            break;
+        case Via::Toolbar: {
+            QAction* action = ToolbarAction(c.nID);
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled());
+            action->trigger();
+            break;
+        }
     }
     QCoreApplication::processEvents();
 
     switch (c.nID) {
-    case ID_FILE_NEW:
-    case ID_APP_EXIT:
-        // The close question, answered No: the chat goes on in the same window.
-        ASSERT_EQ(m_boxes.count(), 1u);
-        EXPECT_EQ(m_boxes.at(0).textUtf8, "接続を終了しますか？");
-        EXPECT_EQ(m_boxes.at(0).request.type, MB_YESNO | MB_ICONQUESTION);
-        EXPECT_NE(Doc()->m_pSocket, nullptr);
-        EXPECT_EQ(m_searches, 1);
-        EXPECT_TRUE(Window()->isVisible());
-        break;
-    case ID_EDIT_COPY: EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello"); break;
-    case ID_EDIT_CUT:
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
-        EXPECT_EQ(PaneText(1), " world");
-        break;
-    case ID_EDIT_PASTE: EXPECT_EQ(PaneText(1), "clip world"); break;
-    case ID_EDIT_UNDO: EXPECT_NE(PaneText(1), "hello world"); break;
-    case ID_NEXT_PANE:
-    case ID_PREV_PANE: EXPECT_EQ(Frame()->GetActiveView(), Pane(0)); break;
-    case ID_VIEW_TOOLBAR: EXPECT_TRUE(Frame()->m_wndToolBar.GetWidget()->isHidden()); break;
-    case ID_VIEW_STATUS_BAR: EXPECT_TRUE(Frame()->m_wndStatusBar.GetWidget()->isHidden()); break;
-    case ID_APP_ABOUT: EXPECT_EQ(closer->caption(), "ﾊﾞｰｼﾞｮﾝ情報"); break;
-    default: FAIL() << "no check for " << c.nID;
+        case ID_FILE_NEW:
+        case ID_APP_EXIT:
+            // The close question, answered No: the chat goes on in the same window.
+            ASSERT_EQ(m_boxes.count(), 1u);
+            EXPECT_EQ(m_boxes.at(0).textUtf8, "接続を終了しますか？");
+            EXPECT_EQ(m_boxes.at(0).request.type, MB_YESNO | MB_ICONQUESTION);
+            EXPECT_NE(Doc()->m_pSocket, nullptr);
+            EXPECT_EQ(m_searches, 1);
+            EXPECT_TRUE(Window()->isVisible());
+            break;
+        case ID_EDIT_COPY:
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
+            break;
+        case ID_EDIT_CUT:
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
+            EXPECT_EQ(PaneText(1), " world");
+            break;
+        case ID_EDIT_PASTE:
+            EXPECT_EQ(PaneText(1), "clip world");
+            break;
+        case ID_EDIT_UNDO:
+            EXPECT_NE(PaneText(1), "hello world");
+            break;
+        case ID_NEXT_PANE:
+        case ID_PREV_PANE:
+            EXPECT_EQ(Frame()->GetActiveView(), Pane(0));
+            break;
+        case ID_VIEW_TOOLBAR:
+            EXPECT_TRUE(Frame()->m_wndToolBar.GetWidget()->isHidden());
+            break;
+        case ID_VIEW_STATUS_BAR:
+            EXPECT_TRUE(Frame()->m_wndStatusBar.GetWidget()->isHidden());
+            break;
+        case ID_APP_ABOUT:
+            EXPECT_EQ(closer->caption(), "ﾊﾞｰｼﾞｮﾝ情報");
+            break;
+        default:
+            FAIL() << "no check for " << c.nID;
     }
     if (c.nID != ID_FILE_NEW && c.nID != ID_APP_EXIT) {
         EXPECT_EQ(m_boxes.count(), 0u);
     }
 }
 
-constexpr QKeyCombination Key(Qt::KeyboardModifiers m, Qt::Key k) { return QKeyCombination(m, k); }
+constexpr QKeyCombination Key(Qt::KeyboardModifiers m, Qt::Key k) {
+    return QKeyCombination(m, k);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, CommandRouteTest,
@@ -362,14 +369,14 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"ShiftInsert", ID_EDIT_PASTE, Via::Keys, Key(Qt::ShiftModifier, Qt::Key_Insert)},
         RouteCase{"F6", ID_NEXT_PANE, Via::Keys, Key(Qt::NoModifier, Qt::Key_F6)},
         RouteCase{"ShiftF6", ID_PREV_PANE, Via::Keys, Key(Qt::ShiftModifier, Qt::Key_F6)},
-        RouteCase{"ButtonChange", ID_FILE_NEW, Via::Toolbar}, RouteCase{"ButtonCut", ID_EDIT_CUT, Via::Toolbar},
+        RouteCase{"ButtonChange", ID_FILE_NEW, Via::Toolbar},
+        RouteCase{"ButtonCut", ID_EDIT_CUT, Via::Toolbar},
         RouteCase{"ButtonCopy", ID_EDIT_COPY, Via::Toolbar},
         RouteCase{"ButtonPaste", ID_EDIT_PASTE, Via::Toolbar},
         RouteCase{"ButtonAbout", ID_APP_ABOUT, Via::Toolbar}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(MainWindowTest, ChangeAnsweredYesLeavesAndSearchesAgainInTheSameWindow)
-{
+TEST_F(MainWindowTest, ChangeAnsweredYesLeavesAndSearchesAgainInTheSameWindow) {
     Pane(0)->SetWindowText("old chat");
     CMainFrame* frame = Frame();
     m_boxes.Answer(IDYES);
@@ -387,11 +394,11 @@ TEST_F(MainWindowTest, ChangeAnsweredYesLeavesAndSearchesAgainInTheSameWindow)
     EXPECT_NE(Doc()->m_pArchiveOut, nullptr);
 }
 
-TEST_F(MainWindowTest, ViewItemsTickWhileTheirBarIsShown)
-{
+TEST_F(MainWindowTest, ViewItemsTickWhileTheirBarIsShown) {
     for (UINT nID : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
         QAction* item = MenuAction(nID);
-        QWidget* bar = nID == ID_VIEW_TOOLBAR ? Frame()->m_wndToolBar.GetWidget() : Frame()->m_wndStatusBar.GetWidget();
+        QWidget* bar =
+            nID == ID_VIEW_TOOLBAR ? Frame()->m_wndToolBar.GetWidget() : Frame()->m_wndStatusBar.GetWidget();
         ChooseFromMenu(nID);
         EXPECT_TRUE(bar->isHidden());
         emit qobject_cast<QMenu*>(item->parent())->aboutToShow();
@@ -406,8 +413,7 @@ TEST_F(MainWindowTest, ViewItemsTickWhileTheirBarIsShown)
 
 class VersionDialogTest : public MainWindowTest, public ::testing::WithParamInterface<DialogCloser::How> {};
 
-TEST_P(VersionDialogTest, ShowsProgramAndVersionAndEndsWithNothingElseHappening)
-{
+TEST_P(VersionDialogTest, ShowsProgramAndVersionAndEndsWithNothingElseHappening) {
     DialogCloser closer(GetParam());
     ChooseFromMenu(ID_APP_ABOUT);
     EXPECT_EQ(closer.caption(), "ﾊﾞｰｼﾞｮﾝ情報");
@@ -421,7 +427,8 @@ TEST_P(VersionDialogTest, ShowsProgramAndVersionAndEndsWithNothingElseHappening)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, VersionDialogTest,
-                         ::testing::Values(DialogCloser::ClickOk, DialogCloser::PressEscape, DialogCloser::CloseBox));
+                         ::testing::Values(DialogCloser::ClickOk, DialogCloser::PressEscape,
+                                           DialogCloser::CloseBox));
 
 }  // namespace
 }  // namespace chattest

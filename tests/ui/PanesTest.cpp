@@ -20,22 +20,19 @@ class PanesTest : public ChatLinkFixture {
 protected:
     QLineEdit* Input() const { return qobject_cast<QLineEdit*>(m_input.GetWidget()); }
     QPlainTextEdit* Log() const { return qobject_cast<QPlainTextEdit*>(m_log.GetWidget()); }
-    std::string InputText() const
-    {
+    std::string InputText() const {
         CString text;
         m_input.GetWindowText(text);
         return cp932::ToUtf8(text.view());
     }
     // A line of the user as the relay receives it.
-    static std::string Line(const std::string& text)
-    {
+    static std::string Line(const std::string& text) {
         const std::string body = "abc: " + text;
         return std::string("\0\0", 2) + static_cast<char>(body.size()) + body + std::string("\0\0", 2);
     }
 };
 
-TEST_F(PanesTest, PanesHaveTheirStyles)
-{
+TEST_F(PanesTest, PanesHaveTheirStyles) {
     ASSERT_NE(Input(), nullptr) << "the input pane is a single-line edit";
     ASSERT_NE(Log(), nullptr) << "the log is a multi-line edit";
     EXPECT_TRUE(Log()->isReadOnly());
@@ -58,8 +55,7 @@ struct CharCase {
 
 class OnCharTest : public PanesTest, public ::testing::WithParamInterface<CharCase> {};
 
-TEST_P(OnCharTest, OnlyASingleCarriageReturnSends)
-{
+TEST_P(OnCharTest, OnlyASingleCarriageReturnSends) {
     const CharCase& c = GetParam();
     Open();
     m_input.SetWindowText("hi");
@@ -69,16 +65,14 @@ TEST_P(OnCharTest, OnlyASingleCarriageReturnSends)
     EXPECT_EQ(Read(Line("hi").size(), c.sends ? 2000 : 100), c.sends ? Line("hi") : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, OnCharTest,
-    ::testing::Values(CharCase{"EnterSendsAndEmpties", 13, 1, true, ""},
-                      CharCase{"EnterRepeatedTwiceGoesToTheControl", 13, 2, false, "hi"},
-                      CharCase{"OtherCharacterIsTyped", 'x', 1, false, "hix"},
-                      CharCase{"LineFeedIsNotEnter", 10, 1, false, "hi"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Input, OnCharTest,
+                         ::testing::Values(CharCase{"EnterSendsAndEmpties", 13, 1, true, ""},
+                                           CharCase{"EnterRepeatedTwiceGoesToTheControl", 13, 2, false, "hi"},
+                                           CharCase{"OtherCharacterIsTyped", 'x', 1, false, "hix"},
+                                           CharCase{"LineFeedIsNotEnter", 10, 1, false, "hi"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(PanesTest, KeyboardEnterSendsEveryPressAndEveryAutoRepeat)
-{
+TEST_F(PanesTest, KeyboardEnterSendsEveryPressAndEveryAutoRepeat) {
     Open();
     Input()->setFocus();
     QTest::keyClicks(Input(), "hello");
@@ -92,16 +86,14 @@ TEST_F(PanesTest, KeyboardEnterSendsEveryPressAndEveryAutoRepeat)
     EXPECT_EQ(Read(2 * Line("").size()), Line("") + Line(""));
 }
 
-TEST_F(PanesTest, EnterWithoutALinkStillEmptiesThePane)
-{
+TEST_F(PanesTest, EnterWithoutALinkStillEmptiesThePane) {
     m_input.SetWindowText("typed");
     QTest::keyClick(Input(), Qt::Key_Return);
     EXPECT_EQ(InputText(), "");
     EXPECT_EQ(LogUtf8(), "");
 }
 
-TEST_F(PanesTest, EnterDuringACompositionCommitsItAndSendsNothing)
-{
+TEST_F(PanesTest, EnterDuringACompositionCommitsItAndSendsNothing) {
     Open();
     Input()->setFocus();
     QInputMethodEvent preedit(QStringLiteral("にほん"), {});
@@ -114,8 +106,7 @@ TEST_F(PanesTest, EnterDuringACompositionCommitsItAndSendsNothing)
     EXPECT_EQ(Read(line.size()), line);
 }
 
-TEST_F(PanesTest, InputTakesNoMoreThanItsWidthShows)
-{
+TEST_F(PanesTest, InputTakesNoMoreThanItsWidthShows) {
     m_host.GetWidget()->resize(400, 100);
     Input()->resize(120, 24);
     m_host.GetWidget()->show();
@@ -130,8 +121,7 @@ TEST_F(PanesTest, InputTakesNoMoreThanItsWidthShows)
     EXPECT_EQ(Input()->text().size(), shown);
 }
 
-TEST_F(PanesTest, LogLineEndsWithOneBreakAndAnEmbeddedBreakStays)
-{
+TEST_F(PanesTest, LogLineEndsWithOneBreakAndAnEmbeddedBreakStays) {
     m_log.AppendLine("one");
     m_log.AppendLine("two\r\nthree");
     m_log.AppendLine("");
@@ -140,8 +130,7 @@ TEST_F(PanesTest, LogLineEndsWithOneBreakAndAnEmbeddedBreakStays)
     EXPECT_EQ(m_log.GetWindowTextLength(), 19);
 }
 
-TEST_F(PanesTest, LongTextWrapsAtThePaneWidth)
-{
+TEST_F(PanesTest, LongTextWrapsAtThePaneWidth) {
     m_host.GetWidget()->resize(300, 300);
     Log()->resize(200, 200);
     m_host.GetWidget()->show();
@@ -153,8 +142,7 @@ TEST_F(PanesTest, LongTextWrapsAtThePaneWidth)
     EXPECT_EQ(Log()->document()->blockCount(), 2);
 }
 
-TEST_F(PanesTest, ASelectionIsLostWhenTheNextLineArrives)
-{
+TEST_F(PanesTest, ASelectionIsLostWhenTheNextLineArrives) {
     m_log.AppendLine("first");
     m_log.SetSel(0, 3);
     ASSERT_TRUE(m_log.HasSelection());
@@ -163,8 +151,7 @@ TEST_F(PanesTest, ASelectionIsLostWhenTheNextLineArrives)
     EXPECT_EQ(LogUtf8(), "first\r\nsecond\r\n") << "the line went to the end, not over the selection";
 }
 
-TEST_F(PanesTest, LogShowsItsLastLineAfterABurst)
-{
+TEST_F(PanesTest, LogShowsItsLastLineAfterABurst) {
     m_host.GetWidget()->show();
     for (int i = 0; i < 500; ++i) m_log.AppendLine(("line " + std::to_string(i)).c_str());
     QCoreApplication::processEvents();
@@ -174,8 +161,7 @@ TEST_F(PanesTest, LogShowsItsLastLineAfterABurst)
     EXPECT_LE(caret.bottom(), Log()->viewport()->height()) << "the caret after the last line is in view";
 }
 
-TEST_F(PanesTest, LogStopsAtItsLimit)
-{
+TEST_F(PanesTest, LogStopsAtItsLimit) {
     // Line breaks count one each; fill to 10 characters below the limit.
     const int kFill = CEditView::kMaxChars - 10;
     m_log.SetWindowText(std::string(static_cast<std::size_t>(kFill), 'a').c_str());
@@ -197,8 +183,7 @@ struct LogCommandCase {
 
 class LogCommandTest : public PanesTest, public ::testing::WithParamInterface<LogCommandCase> {};
 
-TEST_P(LogCommandTest, ReadOnlyLogOnlyCopies)
-{
+TEST_P(LogCommandTest, ReadOnlyLogOnlyCopies) {
     const LogCommandCase& c = GetParam();
     m_log.AppendLine("abc def");
     m_log.SetSel(4, 7);
@@ -218,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Log, LogCommandTest,
                                            LogCommandCase{"Undo", ID_EDIT_UNDO, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(PanesTest, InputCommandsFollowItsState)
-{
+TEST_F(PanesTest, InputCommandsFollowItsState) {
     auto enabled = [&](UINT nID) {
         CCmdUI state(nID);
         m_input.OnCmdMsg(nID, &state);

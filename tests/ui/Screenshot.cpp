@@ -17,8 +17,7 @@
 #include "tests/chat/ChatFixture.h"
 #include "ui/CMainFrame.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: ui_screenshot <file.png>\n");
@@ -51,7 +50,8 @@ int main(int argc, char** argv)
                                        "私は近くの公園まで散歩に行って、桜の写真をたくさん撮りました。"),
                                   Sjis("さくら: いいですね！写真、見てみたいです。"),
                               }));
-        auto* input = qobject_cast<QLineEdit*>(static_cast<CView*>(frame->m_wndSplitter.GetPane(1, 0))->GetWidget());
+        auto* input =
+            qobject_cast<QLineEdit*>(static_cast<CView*>(frame->m_wndSplitter.GetPane(1, 0))->GetWidget());
         input->setText(QString::fromUtf8("私は家で映画を見ていました"));
         QElapsedTimer clock;
         clock.start();
