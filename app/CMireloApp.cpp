@@ -1,5 +1,7 @@
 #include "app/CMireloApp.h"
 
+#include <cstdio>
+
 #include "app/CMireloDoc.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CCommandLineInfo.h"
@@ -11,20 +13,23 @@
 #include "ui/CMireloView.h"
 #include "ui/CVersionInfoDlg.h"
 
-CMireloApp::CMireloApp() = default;
+// The application object is made before the toolkit, which takes these variables for itself.
+CMireloApp::CMireloApp() : m_activationTokens(ActivationTokens::FromEnvironment()) {}
 
 BOOL CMireloApp::InitInstance() {
     switch (m_hMutex.Acquire(m_pszAppName)) {
         case CSingleInstanceLock::Result::HeldElsewhere:
             // Another instance runs. It raises the window that carries our marker (restored if
             // minimised) and the popup over it; we end without a message, whether or not it did.
-            AfxAskRunningInstanceToRaise(m_pszAppName);
+            AfxAskRunningInstanceToRaise(m_pszAppName, m_activationTokens);
             return FALSE;
         case CSingleInstanceLock::Result::Acquired:
             AfxListenForSecondStarts(m_pszAppName);
             break;
         case CSingleInstanceLock::Result::Unavailable:
-            // No lock can be made here at all: run unguarded rather than not at all.
+            // No safe place for the lock: run unguarded rather than not at all, and say why.
+            std::fprintf(stderr, "%s: %s; starting without the single-instance guard\n", m_pszAppName,
+                         m_hMutex.Problem().GetString());
             break;
     }
 

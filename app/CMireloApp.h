@@ -1,6 +1,7 @@
 #pragma once
 #include "app/SingleInstance.h"
 #include "framework/ui/CWinApp.h"
+#include "framework/ui/InstanceRequest.h"
 
 class CMireloApp : public CWinApp {
 public:
@@ -13,5 +14,7 @@ public:
     CSingleInstanceLock m_hMutex;
 
 private:
+    // This start's own activation tokens, passed on when another instance is running.
+    ActivationTokens m_activationTokens;
     void OnAppAbout();
 };

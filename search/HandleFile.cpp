@@ -65,11 +65,33 @@ bool OverwriteInPlace(const char* lpszPath, const std::string& bytes) {
     return WriteAll(fd.get(), bytes) && ::close(fd.release()) == 0;
 }
 
+// A link is followed only when it is the user's own: in a shared folder another user's planted
+// link would make one of the user's private files the handle, sent to the server and the partner.
+// Nothing when the path leads through a link of someone else, or round and round.
+std::optional<std::string> OwnPath(const char* lpszPath) {
+    constexpr int kMaxLinks = 8;
+    std::string path(lpszPath);
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (st.st_uid != ::getuid()) return std::nullopt;
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return std::nullopt;
+        const std::string to(target, static_cast<std::size_t>(n));
+        path = to[0] == '/' ? to : DirectoryOf(path) + to;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CString> ReadFirstLine(const char* lpszPath) {
-    // Non-blocking open: a FIFO put in its place must not hang the dialog.
-    Fd fd(::open(lpszPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const std::optional<std::string> path = OwnPath(lpszPath);
+    if (!path) return std::nullopt;
+    // O_NOFOLLOW: a link put there since it was looked at is not followed. Non-blocking: a FIFO put
+    // in its place must not hang the dialog.
+    Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -99,19 +121,29 @@ std::optional<CString> ReadFirstLine(const char* lpszPath) {
 
 bool Replace(const char* lpszPath, const CString& content) {
     const std::string path(lpszPath);
+    // The new file takes the old one's mode (a user who closed it to others keeps it closed); what
+    // another user's link leads to is not looked at, and the new file gets the plain default.
+    const std::optional<std::string> own = OwnPath(lpszPath);
     // An existing file we may not write stays as it is, whatever the directory allows.
-    if (::access(lpszPath, F_OK) == 0 && ::access(lpszPath, W_OK) != 0) return false;
+    if (own && ::access(own->c_str(), F_OK) == 0 && ::access(own->c_str(), W_OK) != 0) return false;
     struct stat old {};
-    if (::stat(lpszPath, &old) == 0 && !S_ISREG(old.st_mode)) return false;
+    const bool exists = own && ::stat(own->c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return false;
 
     const std::string stem =
         DirectoryOf(path) + "." + BaseNameOf(path) + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temp = stem + std::to_string(attempt);
-        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        Fd fd(
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, exists ? 0600 : 0666));
         if (fd.get() < 0) {
             if (errno == EEXIST) continue;
             return OverwriteInPlace(lpszPath, content.str());
+        }
+        // Before a byte is written: the content is never open wider than the old file was.
+        if (exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+            ::unlink(temp.c_str());
+            return false;
         }
         const bool written = WriteAll(fd.get(), content.str()) && ::fsync(fd.get()) == 0;
         const bool closed = ::close(fd.release()) == 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The one-line handle file. Reading is bounded (the first 256 bytes at most) and only regular
-// files are read. Saving replaces the file atomically: a temporary file beside it, then rename.
+// files are read, through symbolic links of the user only. Saving replaces the file atomically (a
+// temporary file beside it, then rename) and keeps its mode.
 #include <optional>
 
 #include "framework/core/CString.h"

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
@@ -18,25 +17,24 @@
 
 #include "framework/core/Dispatch.h"
 #include "framework/ui/CWnd.h"
+#include "framework/ui/InstanceFolder.h"
+#include "framework/ui/WindowActivation.h"
 
 // Plain local sockets and notifiers rather than Qt's network module: this is the only socket the
 // program opens at start, and the module would bring its own dependencies into every start-up.
 namespace {
 
-constexpr char kRequest[] = "raise\n";
 constexpr char kRaised[] = "raised\n";
 constexpr char kNoWindow[] = "none\n";
-// A request is one short line; anything longer is not ours.
-constexpr std::size_t kMaxRequest = 64;
+constexpr char kRefused[] = "refused\n";
+constexpr std::size_t kMaxAnswer = 16;
 
-CString RuntimeDir() {
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && dir[0] == '/') {
-        struct stat st {};
-        if (::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-            (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
-            return CString(dir);
-    }
-    return CString(QDir::tempPath().toLocal8Bit().toStdString());
+// The folder is private already; this makes sure of the other end as well, in both directions.
+bool PeerIsThisUser(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
+           cred.uid == ::getuid();
 }
 
 bool ToAddress(const CString& path, sockaddr_un& addr) {
@@ -69,14 +67,27 @@ public:
 
     // False once the connection is done with.
     bool OnReadable() {
-        char buf[kMaxRequest];
+        char buf[kMaxInstanceRequest];
         const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         if (n == 0) return false;
         m_line.append(buf, static_cast<std::size_t>(n));
-        if (m_line.find('\n') == std::string::npos) return m_line.size() < kMaxRequest;
+        const std::size_t end = m_line.find('\n');
+        if (end == std::string::npos) {
+            if (m_line.size() < kMaxInstanceRequest) return true;
+            SendAll(m_fd, kRefused);
+            return false;
+        }
+        // Exactly one line, and nothing after it.
+        const std::optional<ActivationTokens> tokens =
+            end + 1 == m_line.size() ? ParseRaiseRequest(std::string_view(m_line).substr(0, end))
+                                     : std::nullopt;
+        if (!tokens) {
+            SendAll(m_fd, kRefused);
+            return false;
+        }
         BOOL raised = FALSE;
-        if (m_line == kRequest) AfxGuardedDispatch([&] { raised = AfxRaiseMarkedWindow(m_name); });
+        AfxGuardedDispatch([&] { raised = AfxRaiseMarkedWindow(m_name, *tokens); });
         SendAll(m_fd, raised ? kRaised : kNoWindow);
         return false;
     }
@@ -105,11 +116,8 @@ private:
         for (;;) {
             const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (client < 0) return;
-            // Only the same user may ask; the socket's mode says so too.
-            ucred cred{};
-            socklen_t len = sizeof cred;
-            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid() ||
-                m_requests.size() >= 8) {
+            // Only the same user may ask, whatever the socket's mode and folder let through.
+            if (!PeerIsThisUser(client) || m_requests.size() >= 8) {
                 ::close(client);
                 continue;
             }
@@ -142,17 +150,10 @@ private:
 
 }  // namespace
 
-CString AfxInstancePath(const char* lpszName, const char* lpszSuffix) {
-    std::string name = lpszName != nullptr ? lpszName : "";
-    for (char& c : name)
-        if (c == '/' || c == '\0') c = '_';
-    return RuntimeDir() + "/" + CString(name) + "-" + CString(std::to_string(::getuid())) + lpszSuffix;
-}
-
 BOOL AfxListenForSecondStarts(const char* lpszName) {
     const CString path = AfxInstancePath(lpszName, ".sock");
     sockaddr_un addr{};
-    if (!ToAddress(path, addr)) return FALSE;
+    if (path.IsEmpty() || !ToAddress(path, addr)) return FALSE;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return FALSE;
     // The caller holds the instance lock, so a socket file left behind is a dead instance's.
@@ -169,21 +170,24 @@ BOOL AfxListenForSecondStarts(const char* lpszName) {
     return TRUE;
 }
 
-InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, int timeoutMs) {
+InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, const ActivationTokens& tokens,
+                                            int timeoutMs) {
     sockaddr_un addr{};
-    if (!ToAddress(AfxInstancePath(lpszName, ".sock"), addr)) return InstanceAnswer::NoAnswer;
+    const CString path = AfxInstancePath(lpszName, ".sock");
+    if (path.IsEmpty() || !ToAddress(path, addr)) return InstanceAnswer::NoAnswer;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return InstanceAnswer::NoAnswer;
     InstanceAnswer answer = InstanceAnswer::NoAnswer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-        SendAll(fd, kRequest);
+    // The tokens go to nobody but this user's own instance.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && PeerIsThisUser(fd)) {
+        SendAll(fd, FormatRaiseRequest(tokens).c_str());
         std::string line;
         pollfd p{fd, POLLIN, 0};
-        while (line.find('\n') == std::string::npos && line.size() < kMaxRequest) {
+        while (line.find('\n') == std::string::npos && line.size() < kMaxAnswer) {
             const int ready = ::poll(&p, 1, timeoutMs);
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) break;
-            char buf[kMaxRequest];
+            char buf[kMaxAnswer];
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0) break;
             line.append(buf, static_cast<std::size_t>(n));
@@ -198,19 +202,24 @@ InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, int timeoutMs)
     return answer;
 }
 
-BOOL AfxRaiseMarkedWindow(const char* lpszName) {
+BOOL AfxRaiseMarkedWindow(const char* lpszName, const ActivationTokens& tokens) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         CWnd* wnd = CWnd::FromWidget(widget);
         if (wnd == nullptr || wnd->GetProp(lpszName) == 0) continue;
         // A hidden window (still in its first search) stays hidden; what is over it comes forward.
         if (wnd->IsIconic()) wnd->ShowWindow(SW_RESTORE);
-        if (widget->isVisible()) wnd->SetForegroundWindow();
         QWidget* popup = QApplication::activeModalWidget();
         if (popup == nullptr) popup = QApplication::activePopupWidget();
-        if (popup != nullptr && popup != widget) {
+        if (popup == widget) popup = nullptr;
+        if (widget->isVisible()) {
+            widget->raise();
+            // The launch's token is good once: it goes with the window that ends up in front.
+            if (popup == nullptr) AfxActivateWindow(widget, tokens);
+        }
+        if (popup != nullptr) {
             if (popup->isMinimized()) popup->showNormal();
             popup->raise();
-            popup->activateWindow();
+            AfxActivateWindow(popup, tokens);
         }
         return TRUE;
     }

@@ -30,7 +30,11 @@ TestControlChannel::~TestControlChannel() {
         ::close(c.fd);
     }
     m_acceptNotifier.reset();
-    if (m_listenFd >= 0) ::close(m_listenFd);
+    if (m_listenFd < 0) return;
+    ::close(m_listenFd);
+    struct stat st {};
+    if (::lstat(m_path.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino)
+        ::unlink(m_path.constData());
 }
 
 bool TestControlChannel::Listen(const QByteArray& path, QByteArray* error) {
@@ -42,7 +46,10 @@ bool TestControlChannel::Listen(const QByteArray& path, QByteArray* error) {
     }
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.constData());
+    if (::lstat(path.constData(), &st) == 0) {
+        *error = "something is at the path already";
+        return false;
+    }
 
     m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listenFd < 0) {
@@ -53,12 +60,15 @@ bool TestControlChannel::Listen(const QByteArray& path, QByteArray* error) {
     const mode_t old = ::umask(077);
     const int bound = ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::umask(old);
-    if (bound != 0 || ::listen(m_listenFd, 8) != 0) {
+    if (bound != 0 || ::listen(m_listenFd, 8) != 0 || ::lstat(path.constData(), &st) != 0) {
         *error = std::strerror(errno);
         ::close(m_listenFd);
         m_listenFd = -1;
         return false;
     }
+    m_path = path;
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
     m_acceptNotifier = std::make_unique<QSocketNotifier>(m_listenFd, QSocketNotifier::Read);
     QObject::connect(m_acceptNotifier.get(), &QSocketNotifier::activated, [this] { Accept(); });
     return true;
@@ -80,30 +90,44 @@ void TestControlChannel::Read(int id) {
     auto it = m_connections.find(id);
     if (it == m_connections.end()) return;
     char buffer[4096];
-    bool ended = false;
     for (;;) {
         const ssize_t n = ::read(it->second.fd, buffer, sizeof buffer);
         if (n > 0) {
             it->second.input.append(buffer, static_cast<qsizetype>(n));
+            // Lines are taken as they come, so only an unfinished one is ever held.
+            if (!TakeLines(id)) return;
+            it = m_connections.find(id);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        ended = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));  // end of stream or failure
-        break;
+        // End of stream or failure; complete lines were handled already.
+        if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) Close(id);
+        return;
     }
-    // Complete lines are handled even when the other side has already closed.
+}
+
+bool TestControlChannel::TakeLines(int id) {
     for (;;) {
-        it = m_connections.find(id);
-        if (it == m_connections.end()) return;
+        auto it = m_connections.find(id);
+        if (it == m_connections.end()) return false;
         QByteArray& input = it->second.input;
         const qsizetype end = input.indexOf('\n');
-        if (end < 0) break;
+        if (end < 0) {
+            if (input.size() <= kMaxLine) return true;
+            Reply(id, "err line too long");
+            Close(id);
+            return false;
+        }
+        if (end > kMaxLine) {
+            Reply(id, "err line too long");
+            Close(id);
+            return false;
+        }
         QByteArray line = input.left(end);
         input.remove(0, end + 1);
         while (line.endsWith('\r')) line.chop(1);
         m_onLine(id, std::move(line));
     }
-    if (ended) Close(id);
 }
 
 void TestControlChannel::Reply(int id, const QByteArray& text) {

@@ -18,7 +18,9 @@ namespace apptest {
 
 class ChildProcess {
 public:
-    ChildProcess(const std::string& path, const std::map<std::string, std::string>& env) {
+    // withStderr: its standard error is read as lines too.
+    ChildProcess(const std::string& path, const std::map<std::string, std::string>& env,
+                 bool withStderr = false) {
         std::map<std::string, std::string> all;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -37,6 +39,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        if (withStderr) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
         std::string arg0 = path;
         char* argv[] = {arg0.data(), nullptr};
         if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;

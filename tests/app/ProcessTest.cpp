@@ -1,13 +1,20 @@
 // Outcomes that end the process, and the second start, with the program as a child process.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 
 #include "ChildProcess.h"
 #include "app/SingleInstance.h"
+#include "framework/ui/InstanceFolder.h"
 
 namespace {
 
@@ -19,13 +26,18 @@ protected:
         char dir[] = "/tmp/mirelo-proc-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         m_dir = dir;
-        setenv("XDG_RUNTIME_DIR", dir, 1);  // for the lock this process may take itself
+        // For the lock this process may take itself: the children's folder and desktop.
+        setenv("XDG_RUNTIME_DIR", dir, 1);
+        setenv("DISPLAY", ":77", 1);
+        unsetenv("WAYLAND_DISPLAY");
     }
     void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
 
     Env With(Env extra) const {
         extra["QT_QPA_PLATFORM"] = "offscreen";
-        extra["XDG_RUNTIME_DIR"] = m_dir;
+        extra.try_emplace("XDG_RUNTIME_DIR", m_dir);
+        extra.try_emplace("DISPLAY", ":77");
+        extra.try_emplace("WAYLAND_DISPLAY", "");
         extra["LSAN_OPTIONS"] = "suppressions=" MIRELO_LSAN_SUPP;
         return extra;
     }
@@ -127,6 +139,197 @@ TEST_F(ProcessTest, KilledInstanceLeavesNoLockBehind) {
     apptest::ChildProcess next(MIRELO_APP_PROBE, With(kOpened));
     EXPECT_TRUE(next.WaitForLine("main-shown"));
     EXPECT_TRUE(next.Said("search channel=0 ok"));
+}
+
+// Each desktop of a user has its own instance: a start meets only the instance of its own display.
+TEST_F(ProcessTest, OneInstancePerDesktop) {
+    struct Case {
+        const char* name;
+        Env first;
+        Env second;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"same X display", {{"DISPLAY", ":77"}}, {{"DISPLAY", ":77"}}, true},
+        {"another screen of it", {{"DISPLAY", ":77"}}, {{"DISPLAY", "unix:77.1"}}, true},
+        {"another X display", {{"DISPLAY", ":77"}}, {{"DISPLAY", ":78"}}, false},
+        {"same Wayland session",
+         {{"WAYLAND_DISPLAY", "wayland-1"}},
+         {{"WAYLAND_DISPLAY", "wayland-1"}},
+         true},
+        {"another Wayland session, one X display",
+         {{"WAYLAND_DISPLAY", "wayland-1"}},
+         {{"WAYLAND_DISPLAY", "wayland-2"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        Env firstEnv = kOpened;
+        firstEnv.insert(c.first.begin(), c.first.end());
+        firstEnv["PROBE_SHOWN"] = "minimize";
+        apptest::ChildProcess first(MIRELO_APP_PROBE, With(firstEnv));
+        ASSERT_TRUE(first.WaitForLine("main-minimized")) << c.name;
+
+        Env secondEnv = kOpened;
+        secondEnv.insert(c.second.begin(), c.second.end());
+        apptest::ChildProcess second(MIRELO_APP_PROBE, With(secondEnv));
+        if (c.meets) {
+            EXPECT_EQ(second.WaitForExit(), 0) << c.name;
+            EXPECT_TRUE(second.Said("init-false")) << c.name;
+            EXPECT_TRUE(first.WaitForLine("main-restored")) << c.name;
+        } else {
+            EXPECT_TRUE(second.WaitForLine("main-shown")) << c.name;
+            EXPECT_TRUE(second.Said("search channel=0 ok")) << c.name;
+        }
+    }
+}
+
+TEST_F(ProcessTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderOfTheTempFolder) {
+    const Env env{{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", m_dir}};
+    const std::string folder = m_dir + "/mirelo-" + std::to_string(::getuid());
+    const mode_t mask = ::umask(077 ^ 0777);  // a umask that would leave a new folder open to all
+    apptest::ChildProcess first(MIRELO_APP_PROBE, With([&] {
+                                    Env e = kOpened;
+                                    e.insert(env.begin(), env.end());
+                                    return e;
+                                }()));
+    ::umask(mask);
+    ASSERT_TRUE(first.WaitForLine("main-shown"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    Env again = kOpened;
+    again.insert(env.begin(), env.end());
+    apptest::ChildProcess second(MIRELO_APP_PROBE, With(again));
+    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_TRUE(second.Said("init-false"));
+}
+
+// A folder that is not the user's alone is never the guard's: the start goes on without it and
+// says why, instead of ending silently or trusting what another user put there.
+TEST_F(ProcessTest, AFolderOthersCanReachIsRefusedAndTheStartGoesOn) {
+    const std::string tmp = m_dir + "/tmp";
+    const std::string folder = tmp + "/mirelo-" + std::to_string(::getuid());
+    const std::string elsewhere = m_dir + "/elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        Env env;
+        bool rootOnly;
+    };
+    const Case cases[] = {
+        {"runtime folder open to all",
+         [&] {
+             ::mkdir(elsewhere.c_str(), 0700);
+             ::chmod(elsewhere.c_str(), 0777);
+         },
+         {{"XDG_RUNTIME_DIR", elsewhere}},
+         false},
+        {"runtime folder of another user",
+         [&] {
+             ::mkdir(elsewhere.c_str(), 0700);
+             static_cast<void>(::chown(elsewhere.c_str(), 65534, 65534));
+         },
+         {{"XDG_RUNTIME_DIR", elsewhere}},
+         true},
+        {"temp folder's name open to all",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             ::chmod(folder.c_str(), 0777);
+         },
+         {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", tmp}},
+         false},
+        {"temp folder's name is a link",
+         [&] {
+             ::mkdir(elsewhere.c_str(), 0700);
+             static_cast<void>(::symlink(elsewhere.c_str(), folder.c_str()));
+         },
+         {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", tmp}},
+         false},
+        {"temp folder's name taken by another user",
+         [&] {
+             ::mkdir(folder.c_str(), 0700);
+             static_cast<void>(::chown(folder.c_str(), 65534, 65534));
+         },
+         {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", tmp}},
+         true},
+    };
+    for (const Case& c : cases) {
+        if (c.rootOnly && ::geteuid() != 0) continue;
+        std::system(("rm -rf " + tmp + " " + elsewhere).c_str());
+        ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+        c.plant();
+        Env env = kOpened;
+        env.insert(c.env.begin(), c.env.end());
+        apptest::ChildProcess probe(MIRELO_APP_PROBE, With(env), true);
+        EXPECT_TRUE(probe.WaitForLine("main-shown")) << c.name;
+        EXPECT_TRUE(SaidPrefix(probe, "mirelo: ")) << c.name << ": no word of the refusal";
+        for (const auto& l : probe.Lines()) {
+            if (l.rfind("mirelo: ", 0) == 0) {
+                EXPECT_NE(l.find("starting without the single-instance guard"), std::string::npos) << l;
+            }
+        }
+        // Nothing was made in the refused folder.
+        const std::string used = c.env.at("XDG_RUNTIME_DIR").empty() ? folder : elsewhere;
+        EXPECT_NE(::access((used + "/mirelo-x11-_77.lock").c_str(), F_OK), 0) << c.name;
+    }
+}
+
+// The running instance answers only a well-formed request, and only from this user.
+TEST_F(ProcessTest, TheInstanceSocketChecksWhatItIsSent) {
+    apptest::ChildProcess first(MIRELO_APP_PROBE, With({{"PROBE_MODE", "lock-only"}}));
+    ASSERT_TRUE(first.WaitForLine("listening"));
+    const std::string path = AfxInstancePath("mirelo", ".sock").str();
+    ASSERT_FALSE(path.empty());
+
+    const auto ask = [&](const std::string& bytes) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        std::string answer;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            timeval tv{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            char buf[64];
+            ssize_t n = 0;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        return answer;
+    };
+    struct Case {
+        std::string bytes;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"raise\n", "none\n"},
+        {"raise xdg=token-1 sn=launch_TIME5\n", "none\n"},
+        {"raise xdg=\n", "refused\n"},
+        {"raise\nraise\n", "refused\n"},
+        {"open /etc/passwd\n", "refused\n"},
+        {"raise sn=" + std::string(4096, 'x'), "refused\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ask(c.bytes), c.answer) << c.bytes.substr(0, 40);
+
+    if (::geteuid() == 0) {
+        // Another user who reaches the socket all the same (here: its modes opened by hand) is
+        // not answered at all.
+        const std::string folder = m_dir;
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
+            _exit(ask("raise\n").empty() ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ::chmod(folder.c_str(), 0700);
+    }
 }
 
 }  // namespace

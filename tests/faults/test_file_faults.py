@@ -1,6 +1,7 @@
 """The handle file in bad shapes, and a client killed outright: the next start is never blocked and
 the file ends up holding the handle last saved (or stays as it was where it cannot be replaced)."""
 
+import fcntl
 import os
 import signal
 import socket
@@ -120,6 +121,52 @@ class HandleFileFaults(FaultCase):
         self.assertEqual(second.returncode, 0, second.stderr[-2000:])
         self.assertTrue(first.has_window(SEARCH_DIALOG))
         self.quit(first)
+
+
+    @unittest.skipUnless(os.geteuid() == 0, "only root can plant a link of another user")
+    def test_handle_file_is_another_users_link_to_a_private_file(self):
+        c = Client("planted-link")
+        private = os.path.join(c.home, "private")
+        with open(private, "wb") as f:
+            f.write(b"secret\r\n")
+        os.chmod(private, 0o600)
+        os.symlink(private, c.ini)
+        os.lchown(c.ini, 65534, 65534)
+        self.clients.append(c)
+        c.start()
+        # The private line is never the handle, so it never reaches the server.
+        self.assertEqual(c.control(1000)["text"], "")
+        self.assertEqual(self.searched(c, "tester"), b"tester")
+        self.assert_sound(c)
+        self.quit(c)
+        with open(private, "rb") as f:
+            self.assertEqual(f.read(), b"secret\r\n")
+
+    def test_lock_folder_planted_in_a_shared_temp_folder(self):
+        """Another user made the per-user lock folder first, open to all, with a held lock in it
+        (and one at the old shared name): the start goes on unguarded and says why."""
+        c = Client("planted-lock")
+        shared = os.path.join(c.home, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        planted = os.path.join(shared, f"mirelo-{os.getuid()}")
+        os.mkdir(planted)
+        os.chmod(planted, 0o777)
+        if os.geteuid() == 0:
+            os.chown(planted, 65534, 65534)
+        held = []
+        for path in (os.path.join(planted, "mirelo-x11-_9.lock"), os.path.join(shared, f"mirelo-{os.getuid()}.lock")):
+            f = open(path, "wb")
+            fcntl.flock(f, fcntl.LOCK_EX)
+            held.append(f)
+        self.addCleanup(lambda: [f.close() for f in held])
+        self.clients.append(c)
+        c.start(extra_env={"XDG_RUNTIME_DIR": None, "TMPDIR": shared, "DISPLAY": ":9", "WAYLAND_DISPLAY": None})
+        self.assertEqual(self.searched(c, "tester"), b"tester")
+        self.assert_sound(c)
+        self.assertIn("starting without the single-instance guard", c.stderr())
+        self.assertEqual(sorted(os.listdir(planted)), ["mirelo-x11-_9.lock"])
+        self.quit(c)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "SearchFixture.h"
 #include "search/HandleFile.h"
@@ -84,6 +85,93 @@ TEST(HandleFileSave, ReplacesTheFileWholeOrLeavesItAlone) {
             ++entries;
         }
         EXPECT_EQ(entries, 1u) << c.name;
+    }
+}
+
+// In a shared folder another user can plant mirelo.ini as a link to one of the user's private
+// files: only the user's own links are followed.
+TEST(HandleFileLoad, FollowsOnlyTheUsersOwnLinks) {
+    constexpr uid_t kOther = 65534;
+    const auto foreignLink = [](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, name), 0);
+        ASSERT_EQ(::lchown(name, kOther, kOther), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* expected;
+        bool needsRoot;  // only root can give a link to another user
+    };
+    const Case cases[] = {
+        {"own link",
+         [] {
+             WriteFile("real", "hana\r\n");
+             ::symlink("real", "mirelo.ini");
+         },
+         "hana", false},
+        {"own link to an own link",
+         [] {
+             WriteFile("real", "hana\r\n");
+             ::symlink("real", "mid");
+             ::symlink("mid", "mirelo.ini");
+         },
+         "hana", false},
+        {"link loop", [] { ::symlink("mirelo.ini", "mirelo.ini"); }, "prev", false},
+        {"another user's link",
+         [&] {
+             WriteFile("private", "secret\r\n");
+             foreignLink("private", "mirelo.ini");
+         },
+         "prev", true},
+        {"own link to another user's link",
+         [&] {
+             WriteFile("private", "secret\r\n");
+             foreignLink("private", "mid");
+             ::symlink("mid", "mirelo.ini");
+         },
+         "prev", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        WorkingDirectory cwd;
+        c.make();
+        CPartnerSearchDlg dialog;
+        dialog.m_strHandleName = "prev";
+        dialog.LoadHandleName();
+        EXPECT_EQ(dialog.m_strHandleName, c.expected) << c.name;
+    }
+}
+
+TEST(HandleFileSave, KeepsTheModeOfTheFileItReplaces) {
+    for (const mode_t mode : {0600u, 0640u, 0604u}) {
+        WorkingDirectory cwd;
+        WriteFile("mirelo.ini", "old\r\n");
+        ASSERT_EQ(::chmod("mirelo.ini", mode), 0);
+        CPartnerSearchDlg dialog;
+        dialog.m_strHandleName = "new";
+        dialog.SaveHandleName();
+        EXPECT_EQ(ReadFile("mirelo.ini"), "new\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat("mirelo.ini", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    if (::geteuid() == 0) {
+        // Another user's link: what it leads to is neither written nor looked at for its mode.
+        WorkingDirectory cwd;
+        WriteFile("private", "secret\r\n");
+        ASSERT_EQ(::chmod("private", 0600), 0);
+        ASSERT_EQ(::symlink("private", "mirelo.ini"), 0);
+        ASSERT_EQ(::lchown("mirelo.ini", 65534, 65534), 0);
+        CPartnerSearchDlg dialog;
+        dialog.m_strHandleName = "new";
+        dialog.SaveHandleName();
+        EXPECT_EQ(ReadFile("private"), "secret\r\n");
+        struct stat st {};
+        ASSERT_EQ(::lstat("mirelo.ini", &st), 0);
+        ASSERT_TRUE(S_ISREG(st.st_mode));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     }
 }
 

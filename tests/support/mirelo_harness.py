@@ -96,7 +96,8 @@ class Client:
         self.buf = b""
 
     # -- process -----------------------------------------------------------------------------
-    def start(self, wait_dialog=True):
+    def start(self, wait_dialog=True, extra_env=None):
+        """extra_env: variables to set for this start; a value of None removes the variable."""
         env = dict(os.environ)
         env.update({
             "QT_QPA_PLATFORM": "offscreen",
@@ -107,6 +108,11 @@ class Client:
             "HOME": self.home,
             "LC_ALL": "C.UTF-8",
         })
+        for key, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
         if os.path.exists(self.ctl_path):
             os.unlink(self.ctl_path)
         self.err = open(self.err_path, "wb")
