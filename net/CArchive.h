@@ -32,6 +32,8 @@ public:
     BOOL IsLoading() const { return m_nMode == load; }
     BOOL IsStoring() const { return m_nMode == store; }
     BOOL IsBufferEmpty() const { return IsLoading() ? m_rcur == m_rlim : m_wcur == m_buf; }
+    // Loading: bytes taken from the stream and not yet read.
+    std::size_t GetUnreadCount() const { return static_cast<std::size_t>(m_rlim - m_rcur); }
     void Flush();
     void Abort();
     void Close();
@@ -92,11 +94,12 @@ public:
     // Reads one string whose declared size (L bytes, or 2n bytes for a wide text) is at most
     // nMaxBytes, and returns that size; a record uses it to share one budget among its texts.
     // A larger size fails with CFileException(generic, EMSGSIZE). s is set only when complete.
-    DWORD ReadString(CString& s, DWORD nMaxBytes);
+    // With bToZero, s keeps only the bytes before the first zero byte (all bytes are consumed).
+    DWORD ReadString(CString& s, DWORD nMaxBytes, bool bToZero = false);
 
     void WriteCount(DWORD n);
-    // Fails with CFileException(generic, EMSGSIZE) above kMaxCount.
-    DWORD ReadCount();
+    // Fails with CFileException(generic, EMSGSIZE) above kMaxCount, or above nMax if smaller.
+    DWORD ReadCount(DWORD nMax = kMaxCount);
     void Write(const void* lpBuf, UINT nMax);
     // Reads exactly nMax bytes or throws CArchiveException(endOfFile).
     void ReadExactly(void* lpBuf, UINT nMax);

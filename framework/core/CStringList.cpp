@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// A position is the element's index plus one, so that index 0 is not the null "end" position.
-// Positions are invalidated by AddHead and RemoveHead, as indices are.
+// A position is the element's index in the vector plus one, so that index 0 is not the null "end"
+// position. RemoveHead and AddHead into a spent slot leave the other positions valid; AddHead into
+// a list without a spent slot invalidates them.
 namespace {
 POSITION ToPosition(std::size_t index) {
     return reinterpret_cast<POSITION>(
@@ -17,8 +18,12 @@ std::size_t ToIndex(POSITION pos) {
 CStringList::CStringList(int /*nBlockSize*/) {}
 
 POSITION CStringList::AddHead(const CString& s) {
-    m_items.push_front(s);
-    return ToPosition(0);
+    if (m_head > 0) {
+        m_items[--m_head] = s;
+    } else {
+        m_items.insert(m_items.begin(), s);
+    }
+    return ToPosition(m_head);
 }
 
 POSITION CStringList::AddTail(const CString& s) {
@@ -33,21 +38,28 @@ POSITION CStringList::AddTail(CString&& s) {
 
 // Removing from an empty list gives an empty string instead of undefined behaviour.
 CString CStringList::RemoveHead() {
-    if (m_items.empty()) return CString();
-    CString s = std::move(m_items.front());
-    m_items.pop_front();
+    if (IsEmpty()) return CString();
+    CString s = std::move(m_items[m_head]);
+    if (++m_head == m_items.size()) RemoveAll();
     return s;
 }
 
 CString CStringList::RemoveTail() {
-    if (m_items.empty()) return CString();
+    if (IsEmpty()) return CString();
     CString s = std::move(m_items.back());
     m_items.pop_back();
+    if (m_head == m_items.size()) RemoveAll();
     return s;
 }
 
+// Keeps the vector's room: a record's list is emptied and refilled at most once.
+void CStringList::RemoveAll() {
+    m_items.clear();
+    m_head = 0;
+}
+
 POSITION CStringList::GetHeadPosition() const {
-    return m_items.empty() ? nullptr : ToPosition(0);
+    return IsEmpty() ? nullptr : ToPosition(m_head);
 }
 
 CString& CStringList::GetNext(POSITION& pos) {
