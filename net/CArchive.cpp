@@ -134,14 +134,6 @@ CArchive& CArchive::WriteString(const CString& s) {
     return *this;
 }
 
-void CArchive::WriteCount(DWORD n) {
-    if (n <= wire::kCountWordMax) {
-        *this << static_cast<WORD>(n);
-    } else {
-        *this << wire::kWordEscape << n;
-    }
-}
-
 // ---- loading ----
 
 // Moves the unread bytes to the front and reads into the free rest until k bytes are there.
@@ -271,7 +263,7 @@ DWORD CArchive::ReadLength(bool allowWide, bool& wide) {
     return dw;
 }
 
-DWORD CArchive::ReadString(CString& s, DWORD nMaxBytes, bool bToZero) {
+DWORD CArchive::ReadStringSlow(CString& s, DWORD nMaxBytes, bool bToZero) {
     const DWORD limit = std::min(nMaxBytes, kMaxStringBytes);
     bool wide = false;
     const DWORD len = ReadLength(true, wide);
@@ -281,9 +273,10 @@ DWORD CArchive::ReadString(CString& s, DWORD nMaxBytes, bool bToZero) {
             // The usual case: one copy straight from the buffer, of only the bytes that are kept.
             const auto* text = reinterpret_cast<const char*>(m_rcur);
             const void* zero = bToZero ? std::memchr(text, 0, len) : nullptr;
-            s.str().assign(text, zero != nullptr
-                                     ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
-                                     : len);
+            const std::size_t keep =
+                zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len;
+            // Built at its size and moved in: cheaper than assigning through the old string.
+            s.str() = std::string(text, keep);
             m_rcur += len;
             return len;
         }

@@ -4,7 +4,8 @@
 // structs. For reference also a zero-copy parser that only points into the bytes, and memcpy.
 // Ends with the CArchive / plain speed ratios and allocations per record.
 //
-//   build-*/bench/record/bench_record [--benchmark_repetitions=5 ...]
+//   build-*/bench/record/bench_record [--benchmark_repetitions=15
+//       --benchmark_enable_random_interleaving=true ...]   (interleaved runs on a busy machine)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -182,8 +183,9 @@ struct Cursor {
         if (!Length(len) || len > budget || !Need(len)) return false;
         const auto* text = reinterpret_cast<const char*>(p);
         const void* zero = toZero ? std::memchr(text, 0, len) : nullptr;
-        out.assign(text,
-                   zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len);
+        // Built at its size and moved in, the cheapest way into a fresh string.
+        out = std::string(
+            text, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len);
         p += len;
         budget -= len;
         return true;
@@ -373,7 +375,7 @@ BENCHMARK(BM_Write_Plain);
 BENCHMARK(BM_Write_Memcpy);
 
 // Prints as usual and keeps each benchmark's time per iteration for the closing summary.
-// With repetitions it takes their mean.
+// With repetitions it takes their median, which a busy machine's slow runs move least.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
@@ -381,13 +383,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
-            if (r.run_type == Run::RT_Aggregate && !mean) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
             Sample& s = m_samples[r.run_name.function_name];
-            if (mean) {
+            if (median) {
                 s = Sample{};
-                s.fromMean = true;
-            } else if (s.fromMean) {
+                s.fromMedian = true;
+            } else if (s.fromMedian) {
                 continue;
             }
             s.seconds += r.GetAdjustedRealTime();
@@ -396,14 +398,14 @@ public:
         }
     }
     void Summary() const {
-        auto mean = [&](const char* name) {
+        auto typical = [&](const char* name) {
             const auto it = m_samples.find(name);
             return it == m_samples.end() || it->second.runs == 0 ? 0.0 : it->second.seconds / it->second.runs;
         };
         for (const char* dir : {"Read", "Write"}) {
             const std::string prefix = std::string("BM_") + dir + "_";
-            const double archive = mean((prefix + "CArchive").c_str());
-            const double plain = mean((prefix + "Plain").c_str());
+            const double archive = typical((prefix + "CArchive").c_str());
+            const double plain = typical((prefix + "Plain").c_str());
             if (archive <= 0 || plain <= 0) continue;
             std::printf(
                 "%-5s CArchive + CMsg: %.1f ns per record, plain baseline: %.1f ns per record, "
@@ -418,7 +420,7 @@ private:
         double seconds{0};
         int runs{0};
         double allocs{0};
-        bool fromMean{false};
+        bool fromMedian{false};
     };
     std::map<std::string, Sample> m_samples;
 };

@@ -1,20 +1,5 @@
 #include "framework/core/CStringList.h"
 
-#include <cstdint>
-
-// A position is the element's index in the vector plus one, so that index 0 is not the null "end"
-// position. RemoveHead and AddHead into a spent slot leave the other positions valid; AddHead into
-// a list without a spent slot invalidates them.
-namespace {
-POSITION ToPosition(std::size_t index) {
-    return reinterpret_cast<POSITION>(
-        static_cast<std::uintptr_t>(index + 1));  // NOLINT(performance-no-int-to-ptr)
-}
-std::size_t ToIndex(POSITION pos) {
-    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(pos)) - 1;
-}
-}  // namespace
-
 CStringList::CStringList(int /*nBlockSize*/) {}
 
 POSITION CStringList::AddHead(const CString& s) {
@@ -28,11 +13,6 @@ POSITION CStringList::AddHead(const CString& s) {
 
 POSITION CStringList::AddTail(const CString& s) {
     m_items.push_back(s);
-    return ToPosition(m_items.size() - 1);
-}
-
-POSITION CStringList::AddTail(CString&& s) {
-    m_items.push_back(std::move(s));
     return ToPosition(m_items.size() - 1);
 }
 
@@ -56,24 +36,4 @@ CString CStringList::RemoveTail() {
 void CStringList::RemoveAll() {
     m_items.clear();
     m_head = 0;
-}
-
-POSITION CStringList::GetHeadPosition() const {
-    return IsEmpty() ? nullptr : ToPosition(m_head);
-}
-
-CString& CStringList::GetNext(POSITION& pos) {
-    const std::size_t i = ToIndex(pos);
-    pos = i + 1 < m_items.size() ? ToPosition(i + 1) : nullptr;
-    return m_items.at(i);
-}
-
-const CString& CStringList::GetNext(POSITION& pos) const {
-    const std::size_t i = ToIndex(pos);
-    pos = i + 1 < m_items.size() ? ToPosition(i + 1) : nullptr;
-    return m_items.at(i);
-}
-
-CString& CStringList::GetAt(POSITION pos) {
-    return m_items.at(ToIndex(pos));
 }
