@@ -157,7 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::string> wantRelay;
     bool open = true;
     bool closedByCmd = false;
-    for (const std::string& t : texts) {
+    for (const std::string& sentText : texts) {
+        // A list entry ends at its first zero byte on reading.
+        const std::string t = sentText.substr(0, sentText.find('\0'));
         const std::string command = t.substr(0, 3);
         if (command == "cmd") {
             wantRelay = t.substr(3);
@@ -165,9 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             closedByCmd = closedByCmd || open;
             open = false;
         } else if (command == "msg") {
-            // The box takes a zero-terminated text.
-            const std::string arg = t.substr(3);
-            wantBoxes.push_back(arg.substr(0, arg.find('\0')));
+            wantBoxes.push_back(t.substr(3));
             wantResult = IDCANCEL;
         } else if (!open) {
             continue;  // the link is closed: nothing more is answered
