@@ -1,6 +1,7 @@
 #include "chat/CMsg.h"
 
-#include <string>
+#include <algorithm>
+#include <cstddef>
 
 #include "framework/core/Exceptions.h"
 #include "net/CArchive.h"
@@ -27,19 +28,20 @@ void CMsg::Serialize(CArchive& ar) {
     WORD wClosing{};
     ar >> wClosing;
     m_bClosing = wClosing;
-    // The body and every entry draw on one budget of wire::kMaxRecordTextBytes, so one record
-    // holds at most 16 MiB of text however many entries it declares.
+    // The body and every entry draw on one budget of wire::kMaxRecordTextBytes, and each entry
+    // costs wire::kEntryCost of it besides its text, so one record holds a bounded amount of
+    // memory however its texts and entries are shaped.
     DWORD budget = wire::kMaxRecordTextBytes;
     budget -= ar.ReadString(m_strBody, budget);
-    for (DWORD n = ar.ReadCount(); n > 0; --n) {
-        CString line;
-        budget -= ar.ReadString(line, budget);
-        // An entry ends at its first zero byte; the rest was consumed all the same.
-        if (const auto zero = line.str().find('\0'); zero != std::string::npos) {
-            line.str().resize(zero);
-            line.str().shrink_to_fit();
-        }
-        m_lines.AddTail(std::move(line));
+    const DWORD n = ar.ReadCount(budget / wire::kEntryCost);
+    budget -= n * wire::kEntryCost;
+    // Every entry takes at least a byte, so what is buffered bounds what is reserved: a typical
+    // record's list is allocated once, and a declared count alone allocates little.
+    m_lines.Reserve(std::min<std::size_t>(n, ar.GetUnreadCount()));
+    for (DWORD i = 0; i < n; ++i) {
+        m_lines.AddTail(CString());
+        // An entry ends at its first zero byte; the rest is consumed all the same.
+        budget -= ar.ReadString(m_lines.GetTail(), budget, true);
     }
 }
 

@@ -112,9 +112,10 @@ Decoder::Status Decoder::Length(std::size_t& at, std::uint64_t& len, bool* wide)
     return Status::Ok;
 }
 
-// One string at m_scan into *out; on Ok, m_scan is past it and its declared size is charged to the
-// record's budget. A bound is checked as soon as the length is known, before its bytes are there.
-Decoder::Status Decoder::String(std::string* out) {
+// One string at m_scan into *out (with toZero, only its bytes before the first zero byte); on Ok, m_scan is
+// past it and its declared size is charged to the record's budget. A bound is checked as soon as the length
+// is known, before its bytes are there.
+Decoder::Status Decoder::String(std::string* out, bool toZero) {
     std::size_t at = m_scan;
     std::uint64_t len = 0;
     bool wide = false;
@@ -139,7 +140,9 @@ Decoder::Status Decoder::String(std::string* out) {
         }
         *out = cp932::FromUtf16(units);
     } else {
-        out->assign(p, static_cast<std::size_t>(bytes));
+        const auto n = static_cast<std::size_t>(bytes);
+        const void* zero = toZero ? std::memchr(p, 0, n) : nullptr;
+        out->assign(p, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - p) : n);
     }
     m_budget -= static_cast<std::uint32_t>(bytes);
     m_scan = at + static_cast<std::size_t>(bytes);
@@ -155,7 +158,7 @@ Decoder::Status Decoder::Step() {
             m_stage = Stage::Body;
             return Status::Ok;
         case Stage::Body: {
-            const Status st = String(&m_partial.body);
+            const Status st = String(&m_partial.body, false);
             if (st == Status::Ok) m_stage = Stage::Count;
             return st;
         }
@@ -168,8 +171,9 @@ Decoder::Status Decoder::Step() {
                 n = Dword(m_scan + 2);
                 width = 6;
             }
-            if (n > wire::kMaxCount) return Status::Error;
+            if (n > wire::kMaxCount || n > m_budget / wire::kEntryCost) return Status::Error;
             m_scan += width;
+            m_budget -= n * wire::kEntryCost;
             m_left = n;
             m_stage = Stage::Entries;
             return Status::Ok;
@@ -180,12 +184,8 @@ Decoder::Status Decoder::Step() {
                 return Status::Ok;
             }
             std::string line;
-            const Status st = String(&line);
+            const Status st = String(&line, true);
             if (st != Status::Ok) return st;
-            if (const auto nul = line.find('\0'); nul != std::string::npos) {
-                line.resize(nul);
-                line.shrink_to_fit();
-            }
             m_partial.lines.push_back(std::move(line));
             --m_left;
             return Status::Ok;

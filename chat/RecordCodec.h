@@ -40,7 +40,7 @@ private:
     std::uint32_t Word(std::size_t at) const;
     std::uint32_t Dword(std::size_t at) const;
     Status Length(std::size_t& at, std::uint64_t& len, bool* wide) const;
-    Status String(std::string* out);
+    Status String(std::string* out, bool toZero);
     Status Step();
 
     std::string m_input;
@@ -49,7 +49,7 @@ private:
     Stage m_stage{Stage::Flag};
     Record m_partial;
     std::uint32_t m_left{0};                            // entries still to read
-    std::uint32_t m_budget{wire::kMaxRecordTextBytes};  // text bytes the record may still declare
+    std::uint32_t m_budget{wire::kMaxRecordTextBytes};  // what the record's texts and entries may still cost
     bool m_failed{false};
 };
 

@@ -1,12 +1,22 @@
-// Arbitrary lists of server texts dispatched by a live partner-search dialog, as ReceiveServerRecord
-// hands them over. Checked against the protocol: each "ser", "fnd" and "hdl" is answered with one
-// record in order, each "msg" shows one box with its text, the dialog ends as the last "cmd" or
-// "msg" says, and the relay address is the last "cmd" argument.
+// Arbitrary lists of server texts sent by a server to a live partner-search dialog over its real
+// link: the dialog connects with ConnectToServer to a loopback listener of this target, which
+// sends the texts as one record, then a closing record, and closes its side. The texts reach
+// HandleServerText through the socket's read notification, and "cmd" runs the real teardown.
+// Checked against the protocol: "verf01" first, then each "ser", "fnd" and "hdl" answered in order
+// while the link is open, each "msg" shows one box with its text, a closing record from the client
+// after "cmd", the dialog ending as the last "cmd" or "msg" says, the relay address the last "cmd"
+// argument, and the link gone when the dialog returns.
 //
 // Input: texts one after another, each [length byte][bytes]; a length byte of 255 is followed by a
 // 16-bit little-endian length. At most kMaxTexts texts.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +25,8 @@
 #include <vector>
 
 #include "chat/RecordCodec.h"
-#include "framework/core/CFile.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "fuzz/FuzzCheck.h"
-#include "net/CArchive.h"
 #include "search/CPartnerSearchDlg.h"
 
 namespace {
@@ -44,29 +52,61 @@ std::vector<std::string> Texts(const std::uint8_t* data, std::size_t size) {
     return texts;
 }
 
-// Runs the texts from inside the dialog's own modal loop, the way a notification would.
+bool Ends(const std::string& text) {
+    return text.starts_with("cmd") || text.starts_with("msg");
+}
+
+int g_listener = -1;
+std::vector<std::string> g_boxes;
+
+void SendAll(int fd, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        FUZZ_CHECK(n > 0);
+        at += static_cast<std::size_t>(n);
+    }
+}
+
+std::string ReceiveAll(int fd) {
+    std::string bytes;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) != 0;) {
+        FUZZ_CHECK(n > 0);
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// Connects the way the search button does, then plays the server from the other end.
 class FuzzDlg : public CPartnerSearchDlg {
 public:
     explicit FuzzDlg(const std::vector<std::string>& texts) : m_texts(texts) {}
     BOOL OnInitDialog() override {
         const BOOL result = CPartnerSearchDlg::OnInitDialog();
-        QTimer::singleShot(0, [this] {
-            bool ended = false;
-            for (const std::string& t : m_texts) {
-                HandleServerText(CString(t));
-                ended = ended || t.starts_with("cmd") || t.starts_with("msg");
-            }
-            // Every EndDialog sets the result anew, so only a list that ended nothing is ended here.
-            if (!ended) EndDialog(kNotEnded);
-        });
+        m_bServerOpen = ConnectToServer();
+        FUZZ_CHECK(m_bServerOpen);
+        m_server = ::accept(g_listener, nullptr, nullptr);
+        FUZZ_CHECK(m_server >= 0);
+        std::string bytes = record::Encode({false, "", m_texts});
+        record::Encode({true, "", {}}, bytes);
+        SendAll(m_server, bytes);
+        FUZZ_CHECK(::shutdown(m_server, SHUT_WR) == 0);
+        // A list that ends nothing leaves the dialog open once the closing record has dropped
+        // the link; only then is it ended here, so no result of the texts is overwritten.
+        if (std::none_of(m_texts.begin(), m_texts.end(), Ends)) {
+            QObject::connect(&m_poll, &QTimer::timeout, [this] {
+                if (m_pSocket == nullptr) EndDialog(kNotEnded);
+            });
+            m_poll.start(0);
+        }
         return result;
     }
+    int m_server{-1};
 
 private:
     const std::vector<std::string>& m_texts;
+    QTimer m_poll;
 };
-
-std::vector<std::string> g_boxes;
 
 }  // namespace
 
@@ -86,6 +126,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         g_boxes.push_back(request.text.str());
         return IDOK;
     });
+    g_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    FUZZ_CHECK(g_listener >= 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    FUZZ_CHECK(::bind(g_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    FUZZ_CHECK(::listen(g_listener, 4) == 0);
+    socklen_t len = sizeof addr;
+    FUZZ_CHECK(::getsockname(g_listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
+    CPartnerSearchDlg::s_nPortBase = ntohs(addr.sin_port);
     return 0;
 }
 
@@ -93,30 +143,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> texts = Texts(data, size);
     g_boxes.clear();
 
-    CMemFile replies;
     FuzzDlg dlg(texts);
     dlg.m_strHandleName = kHandle;
     dlg.m_strServerAddr = "127.0.0.1";
-    auto* out = new CArchive(&replies, CArchive::store);
-    dlg.m_pArchiveOut = out;
     const int result = dlg.DoModal();
-    FUZZ_CHECK(dlg.m_pArchiveOut == out);  // nothing here fails, so the archive stays
-    dlg.m_pArchiveOut = nullptr;
-    delete out;
+    FUZZ_CHECK(dlg.m_pSocket == nullptr && dlg.m_pArchiveIn == nullptr && dlg.m_pArchiveOut == nullptr);
+    FUZZ_CHECK(dlg.m_server >= 0);
+    const std::string sent = ReceiveAll(dlg.m_server);
+    ::close(dlg.m_server);
 
-    std::vector<std::string> wantReplies, wantBoxes;
+    std::vector<std::string> wantReplies{"verf01"}, wantBoxes;
     int wantResult = kNotEnded;
     std::optional<std::string> wantRelay;
-    for (const std::string& t : texts) {
+    bool open = true;
+    bool closedByCmd = false;
+    for (const std::string& sentText : texts) {
+        // A list entry ends at its first zero byte on reading.
+        const std::string t = sentText.substr(0, sentText.find('\0'));
         const std::string command = t.substr(0, 3);
         if (command == "cmd") {
             wantRelay = t.substr(3);
             wantResult = IDOK;
+            closedByCmd = closedByCmd || open;
+            open = false;
         } else if (command == "msg") {
-            // The box takes a zero-terminated text.
-            const std::string arg = t.substr(3);
-            wantBoxes.push_back(arg.substr(0, arg.find('\0')));
+            wantBoxes.push_back(t.substr(3));
             wantResult = IDCANCEL;
+        } else if (!open) {
+            continue;  // the link is closed: nothing more is answered
         } else if (command == "ser" || command == "fnd") {
             wantReplies.push_back(command);
         } else if (command == "hdl") {
@@ -125,15 +179,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     record::Decoder decoder;
-    decoder.Feed(replies.bytes());
+    decoder.Feed(sent);
     std::vector<std::string> gotReplies;
+    bool gotClosing = false;
     record::Record r;
     while (decoder.Next(&r) == record::Decoder::Status::Ok) {
-        FUZZ_CHECK(!r.closing && r.lines.empty());
-        gotReplies.push_back(r.body);
+        FUZZ_CHECK(!gotClosing && r.lines.empty());
+        if (r.closing) {
+            FUZZ_CHECK(r.body.empty());
+            gotClosing = true;
+        } else {
+            gotReplies.push_back(r.body);
+        }
     }
     FUZZ_CHECK(decoder.Pending() == 0);
     FUZZ_CHECK(gotReplies == wantReplies);
+    // A "cmd" closes the link with a closing record. A "msg" ends the dialog with the link open,
+    // which then either reads the server's closing record or closes the link itself on the way
+    // out; with neither, the server's closing record drops the link without a word.
+    if (closedByCmd) FUZZ_CHECK(gotClosing);
+    if (wantResult == kNotEnded) FUZZ_CHECK(!gotClosing);
     FUZZ_CHECK(g_boxes == wantBoxes);
     FUZZ_CHECK(result == wantResult);
     if (wantRelay) FUZZ_CHECK(dlg.m_strRelayAddr.str() == *wantRelay);

@@ -134,14 +134,6 @@ CArchive& CArchive::WriteString(const CString& s) {
     return *this;
 }
 
-void CArchive::WriteCount(DWORD n) {
-    if (n <= wire::kCountWordMax) {
-        *this << static_cast<WORD>(n);
-    } else {
-        *this << wire::kWordEscape << n;
-    }
-}
-
 // ---- loading ----
 
 // Moves the unread bytes to the front and reads into the free rest until k bytes are there.
@@ -271,19 +263,29 @@ DWORD CArchive::ReadLength(bool allowWide, bool& wide) {
     return dw;
 }
 
-DWORD CArchive::ReadString(CString& s, DWORD nMaxBytes) {
+DWORD CArchive::ReadStringSlow(CString& s, DWORD nMaxBytes, bool bToZero) {
     const DWORD limit = std::min(nMaxBytes, kMaxStringBytes);
     bool wide = false;
     const DWORD len = ReadLength(true, wide);
     if (!wide) {
         if (len > limit) ThrowBound();
         if (len <= static_cast<std::size_t>(m_rlim - m_rcur)) {
-            s.str().assign(reinterpret_cast<const char*>(m_rcur), len);
+            // The usual case: one copy straight from the buffer, of only the bytes that are kept.
+            const auto* text = reinterpret_cast<const char*>(m_rcur);
+            const void* zero = bToZero ? std::memchr(text, 0, len) : nullptr;
+            const std::size_t keep =
+                zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len;
+            // Built at its size and moved in: cheaper than assigning through the old string.
+            s.str() = std::string(text, keep);
             m_rcur += len;
             return len;
         }
         std::string text;
         ReadText(text, len);
+        if (const auto zero = bToZero ? text.find('\0') : std::string::npos; zero != std::string::npos) {
+            text.resize(zero);
+            text.shrink_to_fit();  // a long declared text cut short keeps no room for the rest
+        }
         s.str() = std::move(text);
         return len;
     }
@@ -300,11 +302,11 @@ DWORD CArchive::ReadString(CString& s, DWORD nMaxBytes) {
     return static_cast<DWORD>(bytes);
 }
 
-DWORD CArchive::ReadCount() {
+DWORD CArchive::ReadCount(DWORD nMax) {
     WORD w{};
     *this >> w;
     DWORD n = w;
     if (w == wire::kWordEscape) *this >> n;
-    if (n > kMaxCount) ThrowBound();
+    if (n > std::min(nMax, kMaxCount)) ThrowBound();
     return n;
 }

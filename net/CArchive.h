@@ -32,6 +32,8 @@ public:
     BOOL IsLoading() const { return m_nMode == load; }
     BOOL IsStoring() const { return m_nMode == store; }
     BOOL IsBufferEmpty() const { return IsLoading() ? m_rcur == m_rlim : m_wcur == m_buf; }
+    // Loading: bytes taken from the stream and not yet read.
+    std::size_t GetUnreadCount() const { return static_cast<std::size_t>(m_rlim - m_rcur); }
     void Flush();
     void Abort();
     void Close();
@@ -92,11 +94,33 @@ public:
     // Reads one string whose declared size (L bytes, or 2n bytes for a wide text) is at most
     // nMaxBytes, and returns that size; a record uses it to share one budget among its texts.
     // A larger size fails with CFileException(generic, EMSGSIZE). s is set only when complete.
-    DWORD ReadString(CString& s, DWORD nMaxBytes);
+    // With bToZero, s keeps only the bytes before the first zero byte (all bytes are consumed).
+    DWORD ReadString(CString& s, DWORD nMaxBytes, bool bToZero = false) {
+        // Inline for the usual chat text: a one-byte length and all its bytes already buffered.
+        if (m_rlim - m_rcur > 0 && *m_rcur < wire::kByteEscape && *m_rcur < m_rlim - m_rcur &&
+            DWORD{*m_rcur} <= nMaxBytes) {
+            const std::size_t len = *m_rcur;
+            const auto* text = reinterpret_cast<const char*>(m_rcur + 1);
+            const void* zero = bToZero ? std::memchr(text, 0, len) : nullptr;
+            // Built at its size and moved in: cheaper than assigning through the old string.
+            s.str() = std::string(text, zero != nullptr
+                                            ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
+                                            : len);
+            m_rcur += 1 + len;
+            return static_cast<DWORD>(len);
+        }
+        return ReadStringSlow(s, nMaxBytes, bToZero);
+    }
 
-    void WriteCount(DWORD n);
-    // Fails with CFileException(generic, EMSGSIZE) above kMaxCount.
-    DWORD ReadCount();
+    void WriteCount(DWORD n) {
+        if (n <= wire::kCountWordMax) {
+            *this << static_cast<WORD>(n);
+        } else {
+            *this << wire::kWordEscape << n;
+        }
+    }
+    // Fails with CFileException(generic, EMSGSIZE) above kMaxCount, or above nMax if smaller.
+    DWORD ReadCount(DWORD nMax = kMaxCount);
     void Write(const void* lpBuf, UINT nMax);
     // Reads exactly nMax bytes or throws CArchiveException(endOfFile).
     void ReadExactly(void* lpBuf, UINT nMax);
@@ -106,6 +130,7 @@ private:
     // m_wlim is the end of the buffer. The other direction's pair stays empty, so using an archive
     // the wrong way (or after Abort) always takes the checked slow path.
     CArchive& WriteString(const CString& s);
+    DWORD ReadStringSlow(CString& s, DWORD nMaxBytes, bool bToZero);
     void FillAtLeast(std::size_t k);
     void MakeRoom(std::size_t k);
     void WriteBuffer();

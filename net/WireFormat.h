@@ -25,8 +25,12 @@ inline constexpr std::uint32_t kCountWordMax = 0xFFFE;   // largest count in 16 
 // allocated for it. A wide text counts its 2n bytes of UTF-16.
 inline constexpr std::uint32_t kMaxStringBytes = 16u * 1024 * 1024;
 inline constexpr std::uint32_t kMaxCount = 1024u * 1024;
-// One record's texts (body and all entries, as declared on the wire) share kMaxStringBytes, so a
-// record costs at most 16 MiB of text plus the list's per-entry overhead.
+// One record's texts (body and all entries, as declared on the wire) share kMaxRecordTextBytes,
+// and every entry also costs kEntryCost of it, charged when the count is read: an entry holds
+// memory even when empty, so a record of many short entries stays within about twice the budget
+// and the largest count (kMaxCount empty entries) just fits.
 inline constexpr std::uint32_t kMaxRecordTextBytes = kMaxStringBytes;
+inline constexpr std::uint32_t kEntryCost = 16;
+static_assert(std::uint64_t{kMaxCount} * kEntryCost <= kMaxRecordTextBytes);
 
 }  // namespace wire

@@ -1,9 +1,11 @@
-// Writing and reading typical chat records through CArchive + CMsg, side by side with a minimal
-// straight-line writer and parser of the same layout over the same bytes that fill the same CMsg
-// (the ceiling), a zero-copy parser that only points into the bytes, and memcpy of the bytes.
-// Ends with the CArchive / ceiling speed ratios and allocations per record.
+// Writing and reading typical chat records through CArchive + CMsg, side by side with the plain
+// way to do the same work over the same bytes (the baseline): a straight-line decoder with the
+// same checks that fills a plain struct of std::string and std::vector, and a writer of such
+// structs. For reference also a zero-copy parser that only points into the bytes, and memcpy.
+// Ends with the CArchive / plain speed ratios and allocations per record.
 //
-//   build-*/bench/record/bench_record [--benchmark_repetitions=5 ...]
+//   build-*/bench/record/bench_record [--benchmark_repetitions=15
+//       --benchmark_enable_random_interleaving=true ...]   (interleaved runs on a busy machine)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -133,7 +135,22 @@ void CountPerRecord(benchmark::State& state, std::size_t allocsBefore) {
     state.SetBytesProcessed(iterations * static_cast<std::int64_t>(Stream().size()));
 }
 
-// ---- the straight-line ceiling: same layout, same checks, fills the same CMsg ----
+// ---- the baseline: same layout, same checks, plain strings in a plain vector ----
+
+struct PlainRecord {
+    bool closing{false};
+    std::string body;
+    std::vector<std::string> lines;
+};
+
+const std::vector<PlainRecord>& PlainRecords() {
+    static const std::vector<PlainRecord> plain = [] {
+        std::vector<PlainRecord> out;
+        for (const record::Record& r : Records()) out.push_back({r.closing, r.body, r.lines});
+        return out;
+    }();
+    return plain;
+}
 
 struct Cursor {
     const unsigned char* p;
@@ -161,38 +178,41 @@ struct Cursor {
         len = Dword();
         return true;
     }
-    bool Text(std::string& out, std::uint32_t& budget) {
+    bool Text(std::string& out, std::uint32_t& budget, bool toZero) {
         std::uint32_t len = 0;
         if (!Length(len) || len > budget || !Need(len)) return false;
-        out.assign(reinterpret_cast<const char*>(p), len);
+        const auto* text = reinterpret_cast<const char*>(p);
+        const void* zero = toZero ? std::memchr(text, 0, len) : nullptr;
+        // Built at its size and moved in, the cheapest way into a fresh string.
+        out = std::string(
+            text, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len);
         p += len;
         budget -= len;
         return true;
     }
 };
 
-bool CeilingRead(Cursor& c, CMsg& m) {
+bool PlainRead(Cursor& c, PlainRecord& r) {
     if (!c.Need(2)) return false;
-    m.m_bClosing = static_cast<BOOL>(c.Word());
+    r.closing = c.Word() != 0;
     std::uint32_t budget = wire::kMaxRecordTextBytes;
-    if (!c.Text(m.m_strBody.str(), budget) || !c.Need(2)) return false;
+    if (!c.Text(r.body, budget, false) || !c.Need(2)) return false;
     std::uint32_t n = c.Word();
     if (n == 0xFFFF) {
         if (!c.Need(4)) return false;
         n = c.Dword();
     }
-    if (n > wire::kMaxCount) return false;
+    if (n > wire::kMaxCount || n > budget / wire::kEntryCost) return false;
+    budget -= n * wire::kEntryCost;
+    r.lines.reserve(n);
     for (; n > 0; --n) {
-        CString line;
-        if (!c.Text(line.str(), budget)) return false;
-        if (const void* zero = std::memchr(line.str().data(), 0, line.str().size()))
-            line.str().resize(static_cast<std::size_t>(static_cast<const char*>(zero) - line.str().data()));
-        m.m_lines.AddTail(std::move(line));
+        r.lines.emplace_back();
+        if (!c.Text(r.lines.back(), budget, true)) return false;
     }
     return true;
 }
 
-void CeilingText(std::string& out, const std::string& s) {
+void PlainText(std::string& out, const std::string& s) {
     const auto n = static_cast<std::uint32_t>(s.size());
     char prefix[7];
     std::size_t k = 0;
@@ -213,16 +233,14 @@ void CeilingText(std::string& out, const std::string& s) {
     out.append(s);
 }
 
-void CeilingWrite(std::string& out, const CMsg& m) {
-    const char flag[2] = {static_cast<char>(m.m_bClosing & 0xFF),
-                          static_cast<char>((m.m_bClosing >> 8) & 0xFF)};
+void PlainWrite(std::string& out, const PlainRecord& r) {
+    const char flag[2] = {static_cast<char>(r.closing ? 1 : 0), 0};
     out.append(flag, 2);
-    CeilingText(out, m.m_strBody.str());
-    const auto n = static_cast<unsigned>(m.m_lines.GetCount());  // the benchmark's lists are short
+    PlainText(out, r.body);
+    const auto n = static_cast<unsigned>(r.lines.size());  // the benchmark's lists are short
     const char count[2] = {static_cast<char>(n), static_cast<char>(n >> 8)};
     out.append(count, 2);
-    for (POSITION pos = m.m_lines.GetHeadPosition(); pos != nullptr;)
-        CeilingText(out, m.m_lines.GetNext(pos).str());
+    for (const std::string& line : r.lines) PlainText(out, line);
 }
 
 // ---- zero-copy: views into the bytes, no texts owned ----
@@ -272,15 +290,15 @@ void BM_Read_CArchive(benchmark::State& state) {
     CountPerRecord(state, before);
 }
 
-void BM_Read_Ceiling(benchmark::State& state) {
+void BM_Read_Plain(benchmark::State& state) {
     const auto* data = reinterpret_cast<const unsigned char*>(Stream().data());
     const std::size_t before = g_allocs.load();
     for (auto _ : state) {
         Cursor c{data, data + Stream().size()};
         for (std::size_t i = 0; i < kRecords; ++i) {
-            CMsg m;
-            if (!CeilingRead(c, m)) state.SkipWithError("ceiling parser failed");
-            benchmark::DoNotOptimize(m);
+            PlainRecord r;
+            if (!PlainRead(c, r)) state.SkipWithError("plain decoder failed");
+            benchmark::DoNotOptimize(r);
         }
     }
     CountPerRecord(state, before);
@@ -330,18 +348,18 @@ void BM_Write_CArchive(benchmark::State& state) {
     if (sink.bytes != Stream()) state.SkipWithError("CArchive wrote other bytes");
 }
 
-void BM_Write_Ceiling(benchmark::State& state) {
+void BM_Write_Plain(benchmark::State& state) {
     std::string out;
     out.reserve(1u << 20);
-    const std::vector<CMsg>& msgs = Messages();
+    const std::vector<PlainRecord>& records = PlainRecords();
     const std::size_t before = g_allocs.load();
     for (auto _ : state) {
         out.clear();
-        for (const CMsg& m : msgs) CeilingWrite(out, m);
+        for (const PlainRecord& r : records) PlainWrite(out, r);
         benchmark::DoNotOptimize(out.data());
     }
     CountPerRecord(state, before);
-    if (out != Stream()) state.SkipWithError("ceiling wrote other bytes");
+    if (out != Stream()) state.SkipWithError("plain writer wrote other bytes");
 }
 
 void BM_Write_Memcpy(benchmark::State& state) {
@@ -349,15 +367,15 @@ void BM_Write_Memcpy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Read_CArchive);
-BENCHMARK(BM_Read_Ceiling);
+BENCHMARK(BM_Read_Plain);
 BENCHMARK(BM_Read_ZeroCopyView);
 BENCHMARK(BM_Read_Memcpy);
 BENCHMARK(BM_Write_CArchive);
-BENCHMARK(BM_Write_Ceiling);
+BENCHMARK(BM_Write_Plain);
 BENCHMARK(BM_Write_Memcpy);
 
 // Prints as usual and keeps each benchmark's time per iteration for the closing summary.
-// With repetitions it takes their mean.
+// With repetitions it takes their median, which a busy machine's slow runs move least.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
@@ -365,13 +383,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
-            if (r.run_type == Run::RT_Aggregate && !mean) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
             Sample& s = m_samples[r.run_name.function_name];
-            if (mean) {
+            if (median) {
                 s = Sample{};
-                s.fromMean = true;
-            } else if (s.fromMean) {
+                s.fromMedian = true;
+            } else if (s.fromMedian) {
                 continue;
             }
             s.seconds += r.GetAdjustedRealTime();
@@ -380,20 +398,20 @@ public:
         }
     }
     void Summary() const {
-        auto mean = [&](const char* name) {
+        auto typical = [&](const char* name) {
             const auto it = m_samples.find(name);
             return it == m_samples.end() || it->second.runs == 0 ? 0.0 : it->second.seconds / it->second.runs;
         };
         for (const char* dir : {"Read", "Write"}) {
             const std::string prefix = std::string("BM_") + dir + "_";
-            const double archive = mean((prefix + "CArchive").c_str());
-            const double ceiling = mean((prefix + "Ceiling").c_str());
-            if (archive <= 0 || ceiling <= 0) continue;
+            const double archive = typical((prefix + "CArchive").c_str());
+            const double plain = typical((prefix + "Plain").c_str());
+            if (archive <= 0 || plain <= 0) continue;
             std::printf(
-                "%-5s CArchive speed / ceiling speed = %.2f  (%.1f vs %.1f ns per record; allocations "
-                "per record %.2f vs %.2f)\n",
-                dir, ceiling / archive, archive / kRecords, ceiling / kRecords,
-                m_samples.at(prefix + "CArchive").allocs, m_samples.at(prefix + "Ceiling").allocs);
+                "%-5s CArchive + CMsg: %.1f ns per record, plain baseline: %.1f ns per record, "
+                "speed ratio %.2f (goal 0.80); allocations per record %.2f vs %.2f\n",
+                dir, archive / kRecords, plain / kRecords, plain / archive,
+                m_samples.at(prefix + "CArchive").allocs, m_samples.at(prefix + "Plain").allocs);
         }
     }
 
@@ -402,7 +420,7 @@ private:
         double seconds{0};
         int runs{0};
         double allocs{0};
-        bool fromMean{false};
+        bool fromMedian{false};
     };
     std::map<std::string, Sample> m_samples;
 };

@@ -148,4 +148,29 @@ TEST(CStringList, WalksWithPositions) {
     EXPECT_TRUE(list.RemoveHead().IsEmpty());
 }
 
+// Taking the head leaves later positions valid, a new head goes before the rest, and a list
+// drained to empty starts over.
+TEST(CStringList, TakesFromTheHeadAndStartsOver) {
+    CStringList list;
+    list.Reserve(3);
+    for (const char* s : {"a", "b", "c"}) list.AddTail(CString(s));
+    POSITION pos = list.GetHeadPosition();
+    list.GetNext(pos);
+    EXPECT_EQ(list.RemoveHead(), "a");
+    EXPECT_EQ(list.GetAt(pos), "b");
+    list.AddHead(CString("A"));
+    std::string seen;
+    for (POSITION p = list.GetHeadPosition(); p;) seen += list.GetNext(p).str();
+    EXPECT_EQ(seen, "Abc");
+    EXPECT_EQ(list.GetCount(), 3);
+
+    while (!list.IsEmpty()) list.RemoveHead();
+    EXPECT_EQ(list.GetHeadPosition(), nullptr);
+    list.AddTail(CString("d"));
+    EXPECT_EQ(list.GetHead(), "d");
+    EXPECT_EQ(list.GetTail(), "d");
+    EXPECT_EQ(list.RemoveTail(), "d");
+    EXPECT_TRUE(list.IsEmpty());
+}
+
 }  // namespace

@@ -157,20 +157,71 @@ TEST(Archive, DeclaredLengthAllocatesOnlyAsBytesArrive) {
     EXPECT_LE(alloccounter::Now().largest, 128u * 1024);
 }
 
-TEST(Archive, RecordTextsShareOneBudget) {
-    const std::string body = Hex("0000 FF FFFF 00000001") + std::string(16u << 20, 'x');
-    CMemFile fits(body + Hex("0200 00 00"));
-    EXPECT_EQ(ReadOne(fits).lines.size(), 2u);
-
-    CMemFile over(body + Hex("0100 01 61"));
-    CArchive ar(&over, CArchive::load);
-    CMsg m;
-    try {
-        m.Serialize(ar);
-        ADD_FAILURE() << "a record held more than 16 MiB of text";
-    } catch (const CFileException& e) {
-        EXPECT_EQ(e.m_lOsError, EMSGSIZE);
+// One budget holds the body, every entry's text and a fixed cost per entry: a full body leaves
+// room for no entry, and the largest count of empty entries fits only with an empty body.
+TEST(Archive, RecordTextsAndEntriesShareOneBudget) {
+    const std::size_t full = 16u << 20;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool fits;
+    } cases[] = {
+        {"full body, no entry", Hex("0000 FF FFFF 00000001") + std::string(full, 'x') + Hex("0000"), true},
+        {"full body, one empty entry", Hex("0000 FF FFFF 00000001") + std::string(full, 'x') + Hex("0100 00"),
+         false},
+        {"body leaving room for two entries",
+         Hex("0000 FF FFFF E0FFFF00") + std::string(full - 32, 'x') + Hex("0200 00 00"), true},
+        {"two entries, one with a byte",
+         Hex("0000 FF FFFF E0FFFF00") + std::string(full - 32, 'x') + Hex("0200 00 0161"), false},
+        {"1 Mi empty entries", Hex("0000 00 FFFF 00001000") + std::string(1u << 20, '\0'), true},
+        {"1 Mi empty entries after a byte of body", Hex("0000 0161 FFFF 00001000"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemFile file(c.bytes);
+        CArchive ar(&file, CArchive::load);
+        CMsg m;
+        try {
+            m.Serialize(ar);
+            EXPECT_TRUE(c.fits) << "a record past its budget was read";
+            EXPECT_TRUE(ar.IsBufferEmpty());
+        } catch (const CFileException& e) {
+            EXPECT_FALSE(c.fits) << "a record within its budget was refused";
+            EXPECT_EQ(e.m_lOsError, EMSGSIZE);
+        }
     }
+}
+
+// An empty list costs nothing and a list one block however long: a typical record allocates only
+// for its texts longer than a string holds inline, and a declared count alone reserves little.
+TEST(Archive, AListAllocatesOnceAndAnEmptyOneNever) {
+    const std::string longText(40, 'y');
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t allocations;
+    } cases[] = {
+        {"greeting, empty list", Hex("0000 06 766572663031 0000"), 0},
+        {"two short entries", Hex("0000 00 0200 03616263 026465"), 1},
+        {"two long entries", Hex("0000 00 0200 28") + longText + Hex("28") + longText, 3},
+        {"an entry cut at a zero byte", Hex("0000 00 0100 28 61") + std::string(39, '\0'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemFile file(c.bytes);
+        CArchive ar(&file, CArchive::load);
+        CMsg m;
+        const auto before = alloccounter::Now().count;
+        m.Serialize(ar);
+        EXPECT_EQ(alloccounter::Now().count - before, c.allocations);
+    }
+
+    CMemFile cut(Hex("0000 00 FFFF 00001000") + std::string(100, '\0'));
+    CArchive ar(&cut, CArchive::load);
+    CMsg m;
+    alloccounter::Reset();
+    EXPECT_THROW(m.Serialize(ar), CArchiveException);
+    EXPECT_LE(alloccounter::Now().largest, 4096 * sizeof(CString));
 }
 
 // A stream that keeps what it is given in room reserved up front, so that it allocates nothing.

@@ -81,18 +81,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{"wide text over 16 MiB", Hex("0000 FFFEFF FFFFFF01008000")}),
     [](const ::testing::TestParamInfo<BoundCase>& p) { return "case" + std::to_string(p.index); });
 
-// The texts of one record share one 16 MiB budget: a full body leaves room for empty entries only.
-TEST(Codec, RecordTextsShareOneBudget) {
-    const std::string body = Hex("0000 FFFFFF00000001") + std::string(16u << 20, 'x');
-    Record r;
-    Decoder fits;
-    fits.Feed(body + Hex("0200 00 00"));
-    ASSERT_EQ(fits.Next(&r), Decoder::Status::Ok);
-    EXPECT_EQ(r.lines.size(), 2u);
-
-    Decoder over;
-    over.Feed(body + Hex("0100 01"));
-    EXPECT_EQ(over.Next(&r), Decoder::Status::Error);
+// One budget holds the body, every entry's text and a fixed cost per entry.
+TEST(Codec, RecordTextsAndEntriesShareOneBudget) {
+    const std::string body = Hex("0000 FFFFFF E0FFFF00") + std::string((16u << 20) - 32, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool fits;
+    } cases[] = {
+        {"room for two entries", body + Hex("0200 00 00"), true},
+        {"three entries", body + Hex("0300"), false},
+        {"two entries, one with a byte", body + Hex("0200 00 0161"), false},
+        {"1 Mi empty entries", Hex("0000 00 FFFF00001000") + std::string(1u << 20, '\0'), true},
+        {"1 Mi empty entries after a byte of body", Hex("0000 0161 FFFF00001000"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoder d;
+        d.Feed(c.bytes);
+        Record r;
+        EXPECT_EQ(d.Next(&r), c.fits ? Decoder::Status::Ok : Decoder::Status::Error);
+    }
 }
 
 }  // namespace

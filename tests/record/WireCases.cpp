@@ -56,7 +56,8 @@ std::vector<Case> Build() {
                                                            {65535, "FF FFFF FFFF0000"},
                                                            {70000, "FF FFFF 70110100"}};
     for (auto [n, p] : strings) cases.push_back(BodyOfLength(n, p));
-    // Count prefixes; the list's short form reaches one further than the string's.
+    // Count prefixes; the list's short form reaches one further than the string's. The last is the
+    // largest count read, its empty entries filling the record's budget.
     const std::pair<std::size_t, const char*> counts[] = {{0, "0000"},
                                                           {254, "FE00"},
                                                           {255, "FF00"},
@@ -64,7 +65,8 @@ std::vector<Case> Build() {
                                                           {65533, "FDFF"},
                                                           {65534, "FEFF"},
                                                           {65535, "FFFF FFFF0000"},
-                                                          {70000, "FFFF 70110100"}};
+                                                          {70000, "FFFF 70110100"},
+                                                          {1u << 20, "FFFF 00001000"}};
     for (auto [n, p] : counts) cases.push_back(CountOf(n, p));
 
     cases.push_back({"greeting", Hex("0000 06 766572663031 0000"), {false, "verf01", {}}, true});
