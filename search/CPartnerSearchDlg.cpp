@@ -16,6 +16,9 @@ namespace {
 constexpr const char* kHandleFile = "mirelo.ini";
 constexpr int kMaxHandleBytes = 50;
 constexpr int kMaxServerAddrBytes = 255;
+// The system-message box shows the server's latest status lines; older ones make room.
+constexpr int kSysLogMaxChars = 65536;
+constexpr int kSysLogMaxLines = 2000;
 }  // namespace
 
 CPartnerSearchDlg::CPartnerSearchDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
@@ -68,6 +71,7 @@ void CPartnerSearchDlg::AppendSysLog(const CString& strText) {
     const BOOL exchanged = UpdateData(TRUE);
     const CString line = strText + "\r\n";
     const int n = exchanged ? m_strSysLog.GetLength() : m_editSysLog.GetWindowTextLength();
+    m_editSysLog.KeepNewestLines(kSysLogMaxChars, kSysLogMaxLines);
     m_editSysLog.SetSel(n, n);
     m_editSysLog.ScrollCaret();
     m_editSysLog.ReplaceSel(line, FALSE);

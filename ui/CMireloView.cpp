@@ -7,6 +7,8 @@ IMPLEMENT_DYNCREATE(CMireloView, CEditView)
 
 CMireloView::CMireloView() {
     m_brBackground.CreateSolidBrush(RGB(255, 255, 255));
+    // A full log drops its oldest lines, so the partner's newest line always shows.
+    KeepNewestLines(kMaxLines);
 }
 
 CMireloView::~CMireloView() {

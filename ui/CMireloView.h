@@ -8,6 +8,10 @@ class CMireloDoc;
 class CMireloView : public CEditView {
     DECLARE_DYNCREATE(CMireloView)
 public:
+    // Lines the log keeps besides its character limit: Qt spends hundreds of bytes on a line
+    // whatever its length, and a flood of empty lines must not cost more than a full log.
+    static constexpr int kMaxLines = 65536;
+
     CMireloView();
     ~CMireloView() override;
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/Cp932.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/WidgetText.h"
 
@@ -132,6 +133,26 @@ int ShowRealBox(const MessageBoxRequest& request) {
     return escape != 0 ? escape : buttons.front().result;
 }
 
+// A box lays its whole text out before it appears: a server's notice of megabytes would keep it
+// away for minutes. What any notice needs fits well within these.
+constexpr std::size_t kMaxShownBytes = 4096;
+constexpr int kMaxShownLines = 40;
+
+CString ShownPart(std::string_view text) {
+    std::size_t end = cp932::PrefixWithoutSplit(text, kMaxShownBytes);
+    // No trail byte of a double-byte character is a line feed, so a byte search finds breaks.
+    int breaks = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n' && ++breaks == kMaxShownLines) {
+            end = (i > 0 && text[i - 1] == '\r') ? i - 1 : i;
+            break;
+        }
+    }
+    if (end == text.size()) return CString(text);
+    static const std::string ellipsis = cp932::FromUtf8("…");
+    return CString(std::string(text.substr(0, end)) + ellipsis);
+}
+
 }  // namespace
 
 UINT AfxMessageBoxEffectiveType(UINT nType) {
@@ -157,7 +178,7 @@ void AfxSetMessageBoxPresenter(MessageBoxPresenter presenter) {
 int AfxMessageBox(const char* lpszText, UINT nType, UINT /*nIDHelp*/) {
     MessageBoxRequest request;
     request.caption = AfxGetAppName();
-    request.text = lpszText != nullptr ? lpszText : "";
+    request.text = ShownPart(lpszText != nullptr ? lpszText : "");
     request.type = AfxMessageBoxEffectiveType(nType);
     // Copy: a presenter may replace itself while its box is open.
     if (MessageBoxPresenter presenter = Presenter()) return presenter(request);

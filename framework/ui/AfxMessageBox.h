@@ -1,6 +1,7 @@
 #pragma once
 // Every box of the program. Caption: the application title. A type without an icon gets the
-// exclamation icon when its buttons are OK, OK/Cancel, Yes/No or Yes/No/Cancel. Texts are plain.
+// exclamation icon when its buttons are OK, OK/Cancel, Yes/No or Yes/No/Cancel. Texts are plain;
+// a box shows at most the first 4096 bytes and 40 lines of its text, then "…".
 #include <functional>
 
 #include "framework/core/CString.h"
@@ -12,7 +13,7 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast
 
 struct MessageBoxRequest {
     CString caption;
-    CString text;  // code page 932 bytes, as given
+    CString text;  // code page 932 bytes as given, or their first few thousand and "…"
     UINT type{0};  // after the icon rule
 };
 

@@ -22,6 +22,14 @@ qsizetype IndexOfPlain(QPlainTextEdit* edit, int nBytes) {
     return widgettext::IndexOfByte(edit->toPlainText(), nBytes, true);
 }
 
+// A box that keeps its newest lines is appended to line by line: it scrolls once per pass.
+void ScrollCaretOf(QPlainTextEdit* edit) {
+    if (EditTextMirror::For(edit)->IsBounded())
+        EditTextMirror::ScrollCaretSoon(edit);
+    else
+        edit->ensureCursorVisible();
+}
+
 }  // namespace
 
 void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
@@ -35,7 +43,7 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
             if (cursor.anchor() == start && cursor.position() == end) {
                 // Already so (the caret at the end before an append): placing it again would
                 // lay the document out once more.
-                if (!bNoScroll) plain->ensureCursorVisible();
+                if (!bNoScroll) ScrollCaretOf(plain);
                 return;
             }
             cursor.setPosition(static_cast<int>(start));
@@ -81,14 +89,15 @@ void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
         // grow with every line a log box receives.
         if (!bCanUndo && undo) document->setUndoRedoEnabled(false);
         QTextCursor cursor = plain->textCursor();
+        EditTextMirror* mirror = EditTextMirror::For(plain);
         if (!cursor.hasSelection() && cursor.position() == document->characterCount() - 1) {
-            EditTextMirror::For(plain)->AppendAtEnd(bytes);
+            mirror->AppendAtEnd(bytes);
         } else {
             cursor.insertText(widgettext::ToQtLines(bytes));
             plain->setTextCursor(cursor);
         }
         if (!bCanUndo && undo) document->setUndoRedoEnabled(true);
-        plain->ensureCursorVisible();
+        if (!mirror->IsBounded()) plain->ensureCursorVisible();
     } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->insert(widgettext::ToQt(bytes));
     }
@@ -106,7 +115,12 @@ BOOL CEdit::LineScroll(int nLines, int nChars) {
 }
 
 void CEdit::ScrollCaret() {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) plain->ensureCursorVisible();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) ScrollCaretOf(plain);
+}
+
+void CEdit::KeepNewestLines(int nMaxChars, int nMaxLines) {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        EditTextMirror::For(plain)->SetBounds(nMaxChars, nMaxLines);
 }
 
 void CEdit::SetLimitText(UINT nMax) {

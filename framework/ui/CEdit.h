@@ -14,6 +14,11 @@ public:
     void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE);
     BOOL LineScroll(int nLines, int nChars = 0);
     void ScrollCaret();  // EM_SCROLLCARET
+    // Makes a multi-line edit a log box: an append at the end that would pass nMaxChars
+    // characters or nMaxLines line breaks removes whole lines from the top instead, a text over a
+    // bound on its own shows its last part, and the caret is scrolled into view once per pass of
+    // the event loop. The bound control must exist.
+    void KeepNewestLines(int nMaxChars, int nMaxLines);
 
     // Typing limit in bytes; 0: none.
     void SetLimitText(UINT nMax);

@@ -172,6 +172,7 @@ QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent) {
             edit->document()->setUndoRedoEnabled(false);
         }
         edit->setFrameShape((cs.style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+        if (m_nKeepLines > 0) EditTextMirror::For(edit)->SetBounds(kMaxChars, m_nKeepLines);
         widget = edit;
     } else {
         auto* edit = new QLineEdit(pParent);
@@ -219,23 +220,6 @@ int WidgetPosition(const CString& text, int nByte, bool multiLine) {
 }
 }  // namespace
 
-namespace {
-// A burst of lines asks for the caret once per line within one pass of the event loop; scrolling
-// once after that pass shows the same last line without laying the view out for every line.
-void ScrollCaretSoon(QPlainTextEdit* plain) {
-    static const char* const kPending = "mirelo_scrollPending";
-    if (plain->property(kPending).toBool()) return;
-    plain->setProperty(kPending, true);
-    QMetaObject::invokeMethod(
-        plain,
-        [plain] {
-            plain->setProperty(kPending, false);
-            plain->ensureCursorVisible();
-        },
-        Qt::QueuedConnection);
-}
-}  // namespace
-
 void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         QTextCursor cursor = plain->textCursor();
@@ -253,7 +237,7 @@ void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
             const int position = toWidget(nEndChar);
             // The log asks for the end after every line, where the caret already is.
             if (cursor.anchor() == anchor && cursor.position() == position) {
-                if (!bNoScroll) ScrollCaretSoon(plain);
+                if (!bNoScroll) EditTextMirror::ScrollCaretSoon(plain);
                 return;
             }
             cursor.setPosition(anchor);
@@ -279,7 +263,7 @@ void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
 }
 
 void CEditView::ScrollCaret() {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) ScrollCaretSoon(plain);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) EditTextMirror::ScrollCaretSoon(plain);
 }
 
 void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
@@ -287,7 +271,18 @@ void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         QTextDocument* doc = plain->document();
         QTextCursor cursor = plain->textCursor();
+        EditTextMirror* mirror = EditTextMirror::For(plain);
         const int held = doc->characterCount() - 1;
+        const bool atEnd = !cursor.hasSelection() && cursor.position() == held;
+        // An edit control's replacement without undo leaves nothing to undo.
+        const bool suspendUndo = !bCanUndo && doc->isUndoRedoEnabled();
+        if (atEnd && mirror->IsBounded()) {
+            // The log: the newest text always goes in, the oldest lines make room.
+            if (suspendUndo) doc->setUndoRedoEnabled(false);
+            mirror->AppendAtEnd(bytes);
+            if (suspendUndo) doc->setUndoRedoEnabled(true);
+            return;
+        }
         const int room = kMaxChars - (held - static_cast<int>(cursor.selectedText().size()));
         QString text = widgettext::ToQtLines(bytes);
         bool cut = false;
@@ -298,13 +293,11 @@ void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
             cut = true;
         }
         if (text.isEmpty() && !cursor.hasSelection()) return;
-        // An edit control's replacement without undo leaves nothing to undo.
-        const bool suspendUndo = !bCanUndo && doc->isUndoRedoEnabled();
         if (suspendUndo) doc->setUndoRedoEnabled(false);
-        if (!cursor.hasSelection() && cursor.position() == held) {
-            // The common case, the log growing at its end: the byte mirror grows with it.
+        if (atEnd) {
+            // The common case, the text growing at its end: the byte mirror grows with it.
             // The mirror leaves the caret after the text, which scrolls it into view.
-            EditTextMirror::For(plain)->AppendAtEnd(cut ? widgettext::FromQtLines(text).view() : bytes);
+            mirror->AppendAtEnd(cut ? widgettext::FromQtLines(text).view() : bytes);
         } else {
             cursor.insertText(text);
             plain->setTextCursor(cursor);
@@ -313,6 +306,12 @@ void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
     } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->insert(widgettext::ToQt(bytes));
     }
+}
+
+void CEditView::KeepNewestLines(int nMaxLines) {
+    m_nKeepLines = nMaxLines;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        EditTextMirror::For(plain)->SetBounds(kMaxChars, nMaxLines);
 }
 
 BOOL CEditView::CanUndo() const {

@@ -33,6 +33,11 @@ public:
     void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE);
     // EM_SCROLLCARET.
     void ScrollCaret();
+    // Makes a multi-line pane a log: an append at the end that would pass the text limit or
+    // nMaxLines line breaks removes whole lines from the top instead (a text over a bound on its
+    // own shows its last part), and a burst of appends in one pass of the event loop is painted
+    // once. Before or after the widget exists.
+    void KeepNewestLines(int nMaxLines);
     DWORD GetStyle() const { return m_dwStyle; }
 
     BOOL CanUndo() const;
@@ -70,5 +75,6 @@ private:
     friend class EditViewFilter;
     DWORD m_dwStyle{0};
     bool m_bDefault{false};
+    int m_nKeepLines{0};
     EditViewFilter* m_pFilter{nullptr};  // a child of the widget
 };

@@ -1,19 +1,26 @@
 #include "framework/ui/EditTextMirror.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVariant>
+#include <algorithm>
 
 #include "framework/ui/WidgetText.h"
 
 namespace {
 constexpr const char* kMirrorProperty = "mirelo.textMirror";
+constexpr const char* kPassPending = "mirelo.scrollPending";
 
 // Wrapping at word boundaries with a fallback inside over-long words costs Qt time quadratic in
 // the word's length (a megabyte without a blank takes minutes). Once such a run arrives, the edit
 // wraps anywhere instead, which is linear; ordinary lines never get there.
 constexpr qsizetype kLongestWordForWordWrap = 2000;
+
+// A bounded edit that is full drops this share of each bound more than the new text needs, so
+// that lines leave the top in batches: each removal repaints the view and moves the whole mirror.
+constexpr int kTrimShare = 32;
 
 void GuardLayout(QPlainTextEdit* edit, const QString& text) {
     if (edit->wordWrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere ||
@@ -28,26 +35,74 @@ void GuardLayout(QPlainTextEdit* edit, const QString& text) {
         }
     }
 }
+
+// The last part of text that has at most maxChars characters and maxLines breaks, never starting
+// inside a surrogate pair.
+QString TailWithin(const QString& text, int maxChars, int maxLines) {
+    qsizetype start = std::max<qsizetype>(0, text.size() - maxChars);
+    int breaks = 0;
+    for (qsizetype i = text.size() - 1; i >= start; --i) {
+        if (text.at(i) == QLatin1Char('\n') && ++breaks > maxLines) {
+            start = i + 1;
+            break;
+        }
+    }
+    if (start < text.size() && text.at(start).isLowSurrogate()) ++start;
+    return text.mid(start);
+}
+
+EditTextMirror* Find(const QPlainTextEdit* pEdit) {
+    const QVariant held = pEdit->property(kMirrorProperty);
+    return held.isValid() ? static_cast<EditTextMirror*>(held.value<QObject*>()) : nullptr;
+}
 }  // namespace
 
+void EditTextMirror::ScrollCaretSoon(QPlainTextEdit* pEdit) {
+    if (pEdit->property(kPassPending).toBool()) return;
+    pEdit->setProperty(kPassPending, true);
+    QMetaObject::invokeMethod(
+        pEdit,
+        [pEdit] {
+            pEdit->setProperty(kPassPending, false);
+            if (EditTextMirror* mirror = Find(pEdit)) mirror->m_appendsThisPass = 0;
+            if (!pEdit->viewport()->updatesEnabled()) pEdit->viewport()->setUpdatesEnabled(true);
+            pEdit->ensureCursorVisible();
+        },
+        Qt::QueuedConnection);
+}
+
 EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit) {
-    const QVariant held = pEdit->property(kMirrorProperty);
-    if (held.isValid()) return static_cast<EditTextMirror*>(held.value<QObject*>());
+    if (EditTextMirror* mirror = Find(pEdit)) return mirror;
     auto* mirror = new EditTextMirror(pEdit);
     pEdit->setProperty(kMirrorProperty, QVariant::fromValue(static_cast<QObject*>(mirror)));
     return mirror;
 }
 
+QString EditTextMirror::PlainTextOf(const QPlainTextEdit* pEdit) {
+    const EditTextMirror* mirror = Find(pEdit);
+    QString text = pEdit->toPlainText();
+    if (mirror != nullptr && mirror->m_pendingBreak) text += QLatin1Char('\n');
+    return text;
+}
+
 EditTextMirror::EditTextMirror(QPlainTextEdit* pEdit) : QObject(pEdit), m_edit(pEdit) {
     QObject::connect(pEdit->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (m_quiet == 0) m_valid = false;
+        if (m_quiet == 0) Invalidate();
     });
+}
+
+void EditTextMirror::Invalidate() {
+    // Whoever changed the document behind the framework's back set the whole text.
+    m_valid = false;
+    m_pendingBreak = false;
 }
 
 void EditTextMirror::Refresh() {
     if (m_valid) return;
     m_text = widgettext::FromQtLines(m_edit->toPlainText());
+    if (m_pendingBreak) m_text += "\r\n";
     m_valid = true;
+    ++m_generation;
 }
 
 const CString& EditTextMirror::Text() {
@@ -60,8 +115,35 @@ int EditTextMirror::Length() {
     return m_text.GetLength();
 }
 
+void EditTextMirror::CopyTo(CString& rText) {
+    Refresh();
+    std::string& out = rText.str();
+    const std::string& text = m_text.str();
+    if (m_copiedTo == &out && m_copiedGeneration == m_generation && out.size() == m_copiedSize &&
+        m_copiedSize <= text.size())
+        out.append(text, m_copiedSize);
+    else
+        out.assign(text);
+    m_copiedTo = &out;
+    m_copiedSize = out.size();
+    m_copiedGeneration = m_generation;
+}
+
+void EditTextMirror::SetBounds(int nMaxChars, int nMaxLines) {
+    m_maxChars = std::max(0, nMaxChars);
+    m_maxLines = std::max(0, nMaxLines);
+}
+
 void EditTextMirror::SetText(std::string_view cp932) {
-    const QString text = widgettext::ToQtLines(cp932);
+    QString text = widgettext::ToQtLines(cp932);
+    m_pendingBreak = false;
+    if (IsBounded()) {
+        text = TailWithin(text, m_maxChars, m_maxLines);
+        if (text.endsWith(QLatin1Char('\n'))) {
+            text.chop(1);
+            m_pendingBreak = true;
+        }
+    }
     GuardLayout(m_edit, text);
     ++m_quiet;
     m_edit->setPlainText(text);
@@ -69,11 +151,33 @@ void EditTextMirror::SetText(std::string_view cp932) {
     // The mirror is what reading the widget would give, not the bytes given (those may hold
     // bytes without a character, which read back as '?').
     m_text = widgettext::FromQtLines(text);
+    if (m_pendingBreak) m_text += "\r\n";
     m_valid = true;
+    ++m_generation;
 }
 
 void EditTextMirror::AppendAtEnd(std::string_view cp932) {
-    const QString text = widgettext::ToQtLines(cp932);
+    QString text = widgettext::ToQtLines(cp932);
+    if (text.isEmpty()) return;
+    if (IsBounded()) {
+        // A single line repaints only itself; from the second line of one pass on (a burst
+        // draining) the view stops repainting until the pass is through, then paints once.
+        if (++m_appendsThisPass == 2) m_edit->viewport()->setUpdatesEnabled(false);
+        ScrollCaretSoon(m_edit);
+    }
+    if (IsBounded() && !MakeRoom(text.size(), text.count(QLatin1Char('\n'))))
+        text = TailWithin(text, m_maxChars, m_maxLines);
+    if (m_valid) m_text += widgettext::FromQtLines(text);
+    InsertAtEnd(std::move(text));
+}
+
+void EditTextMirror::InsertAtEnd(QString text) {
+    if (IsBounded()) {
+        if (m_pendingBreak) text.prepend(QLatin1Char('\n'));
+        m_pendingBreak = text.endsWith(QLatin1Char('\n'));
+        if (m_pendingBreak) text.chop(1);
+        if (text.isEmpty()) return;
+    }
     GuardLayout(m_edit, text);
     QTextCursor cursor(m_edit->document());
     cursor.movePosition(QTextCursor::End);
@@ -81,8 +185,57 @@ void EditTextMirror::AppendAtEnd(std::string_view cp932) {
     const QTextCursor caret = m_edit->textCursor();
     const bool caretAtEnd = !caret.hasSelection() && caret.position() == cursor.position();
     ++m_quiet;
+    // One edit for the break and the line: Qt then sees one block added after the last.
+    cursor.beginEditBlock();
     cursor.insertText(text);
+    cursor.endEditBlock();
     --m_quiet;
     if (!caretAtEnd || m_edit->textCursor().position() != cursor.position()) m_edit->setTextCursor(cursor);
-    if (m_valid) m_text += widgettext::FromQtLines(text);
+}
+
+bool EditTextMirror::MakeRoom(qsizetype chars, qsizetype lines) {
+    QTextDocument* doc = m_edit->document();
+    const qsizetype held = doc->characterCount() - 1 + (m_pendingBreak ? 1 : 0);
+    const qsizetype heldLines = doc->blockCount() - 1 + (m_pendingBreak ? 1 : 0);
+    const bool over = chars > m_maxChars || lines > m_maxLines;
+    if (!over && held + chars <= m_maxChars && heldLines + lines <= m_maxLines) return true;
+    const qsizetype keepChars =
+        over ? 0 : std::max<qsizetype>(0, m_maxChars - chars - m_maxChars / kTrimShare);
+    const qsizetype keepLines =
+        over ? 0 : std::max<qsizetype>(0, m_maxLines - lines - m_maxLines / kTrimShare);
+    int blocks = 0;
+    qsizetype removed = 0;
+    for (QTextBlock b = doc->firstBlock();
+         b.isValid() && (held - removed > keepChars || heldLines - blocks > keepLines); b = b.next()) {
+        removed += b.length();
+        ++blocks;
+    }
+    RemoveTopBlocks(blocks);
+    return !over;
+}
+
+void EditTextMirror::RemoveTopBlocks(int nBlocks) {
+    QTextDocument* doc = m_edit->document();
+    ++m_generation;
+    if (nBlocks >= doc->blockCount()) {
+        ++m_quiet;
+        m_edit->setPlainText(QString());
+        --m_quiet;
+        m_pendingBreak = false;
+        m_text.Empty();
+        m_valid = true;
+        return;
+    }
+    const QTextBlock first = doc->findBlockByNumber(nBlocks);
+    if (m_valid) {
+        std::size_t bytes = 0;
+        for (QTextBlock b = doc->firstBlock(); b != first; b = b.next())
+            bytes += static_cast<std::size_t>(widgettext::ByteLength(b.text())) + 2;
+        m_text.str().erase(0, bytes);
+    }
+    QTextCursor cursor(doc);
+    cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
+    ++m_quiet;
+    cursor.removeSelectedText();
+    --m_quiet;
 }

@@ -45,6 +45,7 @@
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/CWnd.h"
 #include "framework/ui/ControlId.h"
+#include "framework/ui/EditTextMirror.h"
 #include "framework/ui/TestControlBoxes.h"
 #include "framework/ui/TestControlChannel.h"
 #include "framework/ui/TestControlInput.h"
@@ -99,7 +100,7 @@ QWidget* SysLogBox() {
 }
 
 QString TextOf(const QWidget* w) {
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return plain->toPlainText();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return EditTextMirror::PlainTextOf(plain);
     return widgettext::ToQt(widgettext::Get(w).view());
 }
 
@@ -186,7 +187,7 @@ private:
         if (cmd == "boxes") return {m_boxes.Json(), {}};
         if (cmd == "log") {
             const QPlainTextEdit* log = LogPane();
-            return {log != nullptr ? JsonString(log->toPlainText()) : "null", {}};
+            return {log != nullptr ? JsonString(EditTextMirror::PlainTextOf(log)) : "null", {}};
         }
         if (cmd == "syslog") {
             const QWidget* box = SysLogBox();

@@ -107,7 +107,7 @@ CString Get(const QWidget* pWidget) {
 void GetInto(const QWidget* pWidget, CString& rText) {
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pWidget);
         plain != nullptr && !plain->isWindow()) {
-        rText.str().assign(EditTextMirror::For(const_cast<QPlainTextEdit*>(plain))->Text().str());
+        EditTextMirror::For(const_cast<QPlainTextEdit*>(plain))->CopyTo(rText);
         return;
     }
     rText = Get(pWidget);

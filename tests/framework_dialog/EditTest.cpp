@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QTextCursor>
+#include <algorithm>
 
 #include "ProbeDialog.h"
 #include "Utf8.h"
+#include "framework/ui/EditTextMirror.h"
 #include "framework/ui/WidgetText.h"
 #include "tests/support/CStringPrinter.h"
 #include "tests/support/ModalRun.h"
@@ -66,6 +68,41 @@ TEST(MultiLineEdit, SelectionReplaceAndReadBackStayConsistent) {
         }
         // Appends leave the caret at the end and undo nothing: the box is read-only.
         EXPECT_FALSE(dialog.SysLog()->document()->isUndoAvailable());
+        dialog.EndDialog(IDCANCEL);
+    });
+}
+
+// A box that keeps its newest lines, read through the field exchange after every line as the
+// search dialog does: the member always equals what the box shows, also after lines left the top.
+TEST(MultiLineEdit, BoundedBoxKeepsItsNewestLinesAndTheExchangeFollows) {
+    ProbeDialog dialog;
+    RunModal(dialog, [&] {
+        dialog.m_editSysLog.KeepNewestLines(64, 4);
+        const auto append = [&](const std::string& line) {
+            ASSERT_TRUE(dialog.UpdateData(TRUE));
+            const int n = dialog.m_strSysLog.GetLength();
+            dialog.m_editSysLog.SetSel(n, n);
+            dialog.m_editSysLog.ReplaceSel((line + "\r\n").c_str(), FALSE);
+        };
+        std::string expected;
+        for (int i = 0; i < 30; ++i) {
+            const std::string line = "line " + std::to_string(i) + (i % 7 == 0 ? std::string(20, '-') : "");
+            append(line);
+            ASSERT_TRUE(dialog.UpdateData(TRUE));
+            const std::string read = dialog.m_strSysLog.str();
+            EXPECT_EQ(read, widgettext::FromQtLines(EditTextMirror::PlainTextOf(dialog.SysLog())).str()) << i;
+            EXPECT_LE(std::count(read.begin(), read.end(), '\n'), 4) << i;
+            EXPECT_LE(read.size() - static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n')), 64u)
+                << i;
+            EXPECT_TRUE(read.size() >= line.size() + 2 &&
+                        read.substr(read.size() - line.size() - 2) == line + "\r\n")
+                << i << ": " << read;
+            EXPECT_EQ(read.rfind("line ", 0), 0u) << "whole lines leave the top: " << read;
+        }
+        // A line over the bound on its own shows its last part.
+        append(std::string(100, 'x') + "tail");
+        ASSERT_TRUE(dialog.UpdateData(TRUE));
+        EXPECT_EQ(dialog.m_strSysLog.str(), std::string(59, 'x') + "tail\r\n");
         dialog.EndDialog(IDCANCEL);
     });
 }

@@ -47,6 +47,47 @@ TEST(MessageBoxRequest, CarriesTitleBytesAndEffectiveTypeAndReturnsTheAnswer) {
     EXPECT_EQ(boxes.at(1).textUtf8, "ネットワークに接続出来ません。");
 }
 
+// A box lays its text out whole before it appears: it shows a bounded leading part.
+TEST(MessageBoxRequest, ShowsABoundedLeadingPartOfAHugeText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const std::string ellipsis = Sjis("…").str();
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "l" + std::to_string(i) + "\r\n";
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "l" + std::to_string(i) + (i < 39 ? "\r\n" : "");
+    const std::string kana = Sjis("あ").str();
+    const Case cases[] = {
+        {"short text as given", Sjis("お知らせ\r\n二行目").str(), Sjis("お知らせ\r\n二行目").str()},
+        {"exactly the byte bound", std::string(4096, 'm'), std::string(4096, 'm')},
+        {"megabytes", std::string(16 << 20, 'm'), std::string(4096, 'm') + ellipsis},
+        {"no half of a double-byte character",
+         "m" +
+             [&] {
+                 std::string s;
+                 for (int i = 0; i < 3000; ++i) s += kana;
+                 return s;
+             }(),
+         "m" +
+             [&] {
+                 std::string s;
+                 for (int i = 0; i < 2047; ++i) s += kana;
+                 return s;
+             }() +
+             ellipsis},
+        {"many short lines", lines, forty + ellipsis},
+    };
+    for (const Case& c : cases) {
+        ScriptedBoxes boxes;
+        AfxMessageBox(CString(c.text), MB_OK);
+        ASSERT_EQ(boxes.count(), 1u) << c.name;
+        EXPECT_EQ(boxes.at(0).request.text.str(), c.shown) << c.name;
+    }
+}
+
 // The real box, driven by keys the way a user answers it.
 struct KeyCase {
     const char* name;

@@ -133,7 +133,9 @@ TEST_F(Link, LargeTextsAndLongListsAreHandled) {
     const int result = RunModal(dialog, [&] { TypeAndSearch("a"); });
     ExpectServerOk();
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(Utf8(dialog.m_strSysLog), std::string(kConnecting) + "\r\n" + big + "\r\ndone\r\n");
+    // The megabyte was over the box's bound on its own: its last part showed, and it made room
+    // for the next line.
+    EXPECT_EQ(Utf8(dialog.m_strSysLog), "done\r\n");
     // A megabyte without a blank once took Qt minutes to lay out; the bound is generous.
     EXPECT_LT(clock.elapsed(), 15000);
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "tests/chat/ChatFixture.h"
 #include "tests/support/CStringPrinter.h"
@@ -126,7 +127,6 @@ TEST_F(PanesTest, LogLineEndsWithOneBreakAndAnEmbeddedBreakStays) {
     m_log.AppendLine("two\r\nthree");
     m_log.AppendLine("");
     EXPECT_EQ(LogUtf8(), "one\r\ntwo\r\nthree\r\n\r\n");
-    EXPECT_EQ(Log()->document()->blockCount(), 5) << "four lines and the empty one after the last break";
     EXPECT_EQ(m_log.GetWindowTextLength(), 19);
 }
 
@@ -139,7 +139,7 @@ TEST_F(PanesTest, LongTextWrapsAtThePaneWidth) {
     const QTextBlock first = Log()->document()->firstBlock();
     ASSERT_NE(first.layout(), nullptr);
     EXPECT_GT(first.layout()->lineCount(), 2);
-    EXPECT_EQ(Log()->document()->blockCount(), 2);
+    EXPECT_EQ(Log()->document()->blockCount(), 1) << "one line of the log, wrapped";
 }
 
 TEST_F(PanesTest, ASelectionIsLostWhenTheNextLineArrives) {
@@ -161,19 +161,67 @@ TEST_F(PanesTest, LogShowsItsLastLineAfterABurst) {
     EXPECT_LE(caret.bottom(), Log()->viewport()->height()) << "the caret after the last line is in view";
 }
 
-TEST_F(PanesTest, LogStopsAtItsLimit) {
-    // Line breaks count one each; fill to 10 characters below the limit.
-    const int kFill = CEditView::kMaxChars - 10;
-    m_log.SetWindowText(std::string(static_cast<std::size_t>(kFill), 'a').c_str());
-    m_log.AppendLine("0123456789ABCDEF");
-    EXPECT_EQ(Log()->document()->characterCount() - 1, CEditView::kMaxChars);
+struct FullLogCase {
+    const char* name;
+    int fillLines;  // lines of fillChars each, appended first
+    int fillChars;
+    std::string last;   // appended after them
+    std::string shows;  // what the log then ends with
+};
+
+class FullLogTest : public PanesTest, public ::testing::WithParamInterface<FullLogCase> {};
+
+// Past either bound the oldest lines go, whole, and the newest always shows.
+TEST_P(FullLogTest, KeepsTheNewestLines) {
+    const FullLogCase& c = GetParam();
+    m_host.GetWidget()->show();
+    const std::string fill(static_cast<std::size_t>(c.fillChars), 'a');
+    for (int i = 0; i < c.fillLines; ++i) {
+        m_log.AppendLine(fill.c_str());
+        ASSERT_LE(Log()->document()->characterCount(), CEditView::kMaxChars) << "after line " << i;
+    }
+    m_log.AppendLine(c.last.c_str());
+    QCoreApplication::processEvents();
+
     CString text;
     m_log.GetWindowText(text);
-    EXPECT_EQ(text.Right(12), CString("aa0123456789"));
-    m_log.AppendLine("more");
-    EXPECT_EQ(Log()->document()->characterCount() - 1, CEditView::kMaxChars) << "nothing beyond the limit";
-    EXPECT_EQ(m_log.GetWindowTextLength(), CEditView::kMaxChars);
+    const std::string bytes = text.str();
+    ASSERT_GE(bytes.size(), c.shows.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - c.shows.size()), c.shows);
+    EXPECT_EQ(m_log.GetWindowTextLength(), text.GetLength());
+    // Characters as the widget counts them: a break is one.
+    const std::size_t breaks = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    EXPECT_LE(bytes.size() - breaks, static_cast<std::size_t>(CEditView::kMaxChars));
+    EXPECT_LE(breaks, static_cast<std::size_t>(CMireloView::kMaxLines));
+    if (c.fillLines > 0 && bytes.size() > c.shows.size() + fill.size()) {
+        EXPECT_EQ(bytes.substr(0, fill.size() + 2), fill + "\r\n") << "only whole lines leave the top";
+    }
+    EXPECT_LE(Log()->cursorRect().bottom(), Log()->viewport()->height()) << "the newest line is in view";
+
+    // And it keeps working at the bound.
+    m_log.AppendLine("after");
+    m_log.GetWindowText(text);
+    EXPECT_EQ(text.Right(7), CString("after\r\n"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, FullLogTest,
+    ::testing::Values(FullLogCase{"CharactersPastTheLimit", 2100, 499, "the partner's line",
+                                  "aaa\r\nthe partner's line\r\n"},
+                      FullLogCase{"OneTextOverTheLimit", 3, 10,
+                                  std::string(CEditView::kMaxChars + 100, 'z') + "end",
+                                  std::string(CEditView::kMaxChars - 4, 'z') + "end\r\n"},
+                      FullLogCase{"EmptyLinesPastTheLineBound", CMireloView::kMaxLines + 100, 0, "last",
+                                  "\r\n\r\nlast\r\n"},
+                      FullLogCase{"OneTextOfMoreLinesThanTheBound", 0, 0,
+                                  [] {
+                                      std::string many;
+                                      for (int i = 0; i < CMireloView::kMaxLines + 10; ++i)
+                                          many += std::to_string(i) + "\r\n";
+                                      return many + "end";
+                                  }(),
+                                  std::to_string(CMireloView::kMaxLines + 9) + "\r\nend\r\n"}),
+    [](const ::testing::TestParamInfo<FullLogCase>& p) { return std::string(p.param.name); });
 
 struct LogCommandCase {
     const char* name;
