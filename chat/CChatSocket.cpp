@@ -11,3 +11,9 @@ void CChatSocket::OnReceive(int nErrorCode) {
     CMireloDoc* pDoc = m_pDoc;
     pDoc->ReadPending();
 }
+
+void CChatSocket::OnClose(int nErrorCode) {
+    CSocket::OnClose(nErrorCode);
+    CMireloDoc* pDoc = m_pDoc;
+    pDoc->ReadPending();
+}

@@ -11,6 +11,9 @@ public:
 
     // ReadPending may end the link and delete this socket: nothing of this object is touched after.
     void OnReceive(int nErrorCode) override;
+    // The relay's end of stream or a reset, with nothing left to read: the read that meets it
+    // fails, and the link ends as after any failed read.
+    void OnClose(int nErrorCode) override;
 
     CMireloDoc* m_pDoc;  // not owned
 

@@ -10,39 +10,23 @@
 #include "chat/CMsg.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
-#include "net/CArchive.h"
-#include "net/CSocketFile.h"
+#include "net/SocketLink.h"
 #include "res/Resource.h"
 #include "ui/CMireloView.h"
 
 namespace {
-constexpr int kArchiveBufferSize = 4096;
-constexpr int kDrainBufferSize = 50;
-// The relay normally closes its side at once after our shutdown; one that does not is given
-// this long before the link is dropped anyway.
-constexpr int kDrainLimitMs = 5000;
+SocketLink<CChatSocket> LinkOf(CMireloDoc& doc) {
+    return {doc.m_pSocket, doc.m_pFile, doc.m_pArchiveIn, doc.m_pArchiveOut};
+}
 }  // namespace
 
 BOOL CMireloDoc::OpenChatLink(const char* lpszHandle, const char* lpszAddress, int nChannel) {
     m_strHandleName = lpszHandle;
-    m_pSocket = new CChatSocket(this);
-    if (!m_pSocket->Create()) {
-        delete m_pSocket;
-        m_pSocket = nullptr;
-        AfxMessageBox(IDS_CANNOT_CONNECT, MB_OK);
-        return FALSE;
-    }
     const UINT nPort = CChatSocket::s_nPortBase + static_cast<UINT>(nChannel);
-    while (!m_pSocket->Connect(lpszAddress, nPort)) {
-        if (AfxMessageBox(IDS_NO_RESPONSE_RETRY, MB_YESNO) != IDYES) {
-            delete m_pSocket;
-            m_pSocket = nullptr;
-            return FALSE;
-        }
-    }
-    m_pFile = new CSocketFile(m_pSocket, TRUE);
-    m_pArchiveIn = new CArchive(m_pFile, CArchive::load, kArchiveBufferSize);
-    m_pArchiveOut = new CArchive(m_pFile, CArchive::store, kArchiveBufferSize);
+    if (!LinkOf(*this).Open(
+            new CChatSocket(this), lpszAddress, nPort, [] { AfxMessageBox(IDS_CANNOT_CONNECT, MB_OK); },
+            [] { return AfxMessageBox(IDS_NO_RESPONSE_RETRY, MB_YESNO) == IDYES; }))
+        return FALSE;
 
     CString strJoin;
     if (strJoin.LoadString(IDS_ENTERED_ROOM)) SendChatLine(strJoin);
@@ -64,12 +48,7 @@ void CMireloDoc::SendChatLine(const CString& strText) {
 }
 
 void CMireloDoc::ReadPending() {
-    // A notification can still be queued for a link that has ended meanwhile.
-    if (m_pArchiveIn == nullptr) return;
-    do {
-        ReceiveRecord();
-        if (m_pSocket == nullptr) return;
-    } while (!m_pArchiveIn->IsBufferEmpty());
+    LinkOf(*this).ReadPending([this] { ReceiveRecord(); }, [this] { ReadPending(); });
 }
 
 void CMireloDoc::ReceiveRecord() {
@@ -88,22 +67,12 @@ void CMireloDoc::ReceiveRecord() {
     }
     if (bFailed) {
         msg.m_bClosing = TRUE;
-        if (m_pArchiveOut != nullptr) m_pArchiveOut->Abort();
         CString strNotice;
         if (strNotice.LoadString(IDS_DISCONNECTED)) ShowLine(strNotice);
         if (strNotice.LoadString(IDS_CLOSING_CONNECTION)) ShowLine(strNotice);
     }
-    if (!msg.m_bClosing) return;
-
     // No leave notice and no drain: the relay has ended the link, or it is broken.
-    delete m_pArchiveIn;
-    m_pArchiveIn = nullptr;
-    delete m_pArchiveOut;
-    m_pArchiveOut = nullptr;
-    delete m_pFile;
-    m_pFile = nullptr;
-    delete m_pSocket;  // may be the socket whose notification runs this; nothing touches it after
-    m_pSocket = nullptr;
+    if (msg.m_bClosing) LinkOf(*this).Drop();
 }
 
 void CMireloDoc::ShowLine(const char* lpszText) {
@@ -125,18 +94,7 @@ void CMireloDoc::CloseChatLink() {
             AfxStoreRecord(msg, *m_pArchiveOut);  // a failure only means no leave notice
         }
     }
-    delete m_pArchiveOut;
-    m_pArchiveOut = nullptr;
-    delete m_pArchiveIn;
-    m_pArchiveIn = nullptr;
-    delete m_pFile;
-    m_pFile = nullptr;
-    if (m_pSocket != nullptr) {
-        m_pSocket->ShutDown(CAsyncSocket::sends);
-        m_pSocket->DrainUntilClosed(kDrainBufferSize, kDrainLimitMs);
-    }
-    delete m_pSocket;
-    m_pSocket = nullptr;
+    LinkOf(*this).Close();
 
     POSITION pos = GetFirstViewPosition();
     while (pos != nullptr) {

@@ -100,6 +100,10 @@ BOOL CAsyncSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
         SetLastError(error);
         return FALSE;
     }
+    return ConnectTo(remote);
+}
+
+BOOL CAsyncSocket::ConnectTo(const sockaddr_in& remote) {
     const int result = ::connect(m_hSocket, AsSockaddr(remote), sizeof remote);
     // An interrupted non-blocking connect goes on in the background, as one under way does.
     const int error = result == 0 ? 0 : errno == EINTR ? EINPROGRESS : errno;
@@ -118,8 +122,15 @@ int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
     do {
         n = ::recv(m_hSocket, lpBuf, static_cast<std::size_t>(nBufLen), ToSystemFlags(nFlags) | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
+    const bool ended = (n == 0 && nBufLen > 0) || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     if (n < 0) SetLastError(errno);
-    if (m_notifier) m_notifier->rearm();
+    if (m_notifier) {
+        // A read that met the end or a failure has told its caller; no OnClose repeats it.
+        if (ended)
+            m_notifier->finish();
+        else
+            m_notifier->rearm();
+    }
     return n < 0 ? SOCKET_ERROR : static_cast<int>(n);
 }
 
@@ -165,6 +176,10 @@ void CAsyncSocket::Close() {
 void CAsyncSocket::SetNotificationsEnabled(bool enabled) {
     m_bNotificationsEnabled = enabled;
     if (m_notifier) m_notifier->setEnabled(enabled);
+}
+
+void CAsyncSocket::PostContinuation(std::function<void()> fn) {
+    if (m_notifier) m_notifier->post(std::move(fn));
 }
 
 void CAsyncSocket::OnReceive(int) {}

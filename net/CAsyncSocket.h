@@ -1,5 +1,6 @@
 #pragma once
 // A non-blocking stream socket whose readiness arrives as notifications on the window thread.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@ enum : long {
 };
 
 class SocketNotifier;  // Qt-side helper, defined in net/
+struct sockaddr_in;
 
 class CAsyncSocket : public CObject {
     DECLARE_DYNAMIC(CAsyncSocket)
@@ -50,6 +52,11 @@ public:
     // The peer closed (0) or the connection failed (errno); once, then no more notifications.
     virtual void OnClose(int nErrorCode);
 
+    // Runs `fn` once from the event loop, when this socket's notifications may run again. Until
+    // then its own read notifications wait, so that work cut short in one notification goes on
+    // before anything newer on the socket is looked at. Dropped with the socket.
+    void PostContinuation(std::function<void()> fn);
+
     SOCKET m_hSocket{INVALID_SOCKET};
 
 protected:
@@ -59,6 +66,8 @@ protected:
     friend class SocketNotifier;
 
     static void SetLastError(int nError);
+    // The non-blocking connect to an address already resolved.
+    BOOL ConnectTo(const sockaddr_in& remote);
     // A TCP socket whose connect failed cannot try again: this replaces it with a fresh one made
     // as Create made the first.
     BOOL Renew();

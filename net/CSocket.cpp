@@ -1,5 +1,6 @@
 #include "net/CSocket.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -25,10 +26,21 @@ BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
         SetLastError(ENOTSOCK);
         return FALSE;
     }
-    if (CAsyncSocket::Connect(lpszHostAddress, nHostPort)) return TRUE;
-    int error = GetLastError();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(s_nAnswerLimitMs);
+    sockaddr_in remote{};
+    int error = ResolveIPv4Within(lpszHostAddress, nHostPort, remote, s_nAnswerLimitMs);
+    if (error == 0) {
+        if (ConnectTo(remote)) return TRUE;
+        error = GetLastError();
+    }
     if (error == EINPROGRESS) {
-        if (BlockingWaitFor(m_hSocket, POLLOUT) < 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int r = left > 0 ? BlockingWaitFor(m_hSocket, POLLOUT, static_cast<int>(left)) : 0;
+        if (r == 0) {
+            error = ETIMEDOUT;  // the attempt is abandoned with the socket that Renew replaces
+        } else if (r < 0) {
             error = errno;
         } else {
             socklen_t len = sizeof error;
@@ -58,8 +70,11 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
         }
         const int error = n == 0 ? EAGAIN : GetLastError();
         if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
-        if (BlockingWaitFor(m_hSocket, POLLOUT) < 0) {
-            SetLastError(errno);
+        // A peer that takes nothing for so long is as good as gone; the wait starts afresh
+        // after every bit of progress.
+        const int r = BlockingWaitFor(m_hSocket, POLLOUT, s_nAnswerLimitMs);
+        if (r <= 0) {
+            SetLastError(r == 0 ? ETIMEDOUT : errno);
             return SOCKET_ERROR;
         }
     }

@@ -9,10 +9,12 @@ public:
     CSocket();
     ~CSocket() override;
 
-    // Dotted IPv4 address or host name (first IPv4 address). FALSE on refusal, timeout or a name
-    // that does not resolve.
+    // Dotted IPv4 address or host name (first IPv4 address), looked up off the window thread.
+    // FALSE on refusal, on a name that does not resolve, and with ETIMEDOUT when the lookup and
+    // the connection together got no answer within s_nAnswerLimitMs.
     BOOL Connect(const char* lpszHostAddress, UINT nHostPort) override;
-    // Waits until all bytes are handed over; -1 on failure. Never raises SIGPIPE.
+    // Waits until all bytes are handed over; -1 on failure, with ETIMEDOUT when the peer took
+    // nothing for s_nAnswerLimitMs. Never raises SIGPIPE.
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0) override;
     // Waits until at least one byte has arrived; 0 after the peer's orderly close, -1 on failure.
     int Receive(void* lpBuf, int nBufLen, int nFlags = 0) override;
@@ -25,4 +27,7 @@ public:
 
     // True while some blocking call of this thread is waiting.
     static bool IsBlocking();
+
+    // How long a connect waits for an answer and a send for progress. Only tests change it.
+    static inline int s_nAnswerLimitMs{15000};
 };

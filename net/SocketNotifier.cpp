@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <QAbstractEventDispatcher>
+#include <QMetaObject>
 #include <QObject>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -52,9 +53,21 @@ void SocketNotifier::rearm() {
     apply();
 }
 
+void SocketNotifier::finish() {
+    m_finished = true;
+    apply();
+}
+
 void SocketNotifier::setEnabled(bool enabled) {
     m_enabled = enabled;
     apply();
+    schedule();
+}
+
+void SocketNotifier::post(std::function<void()> fn) {
+    m_continuation = std::move(fn);
+    apply();
+    schedule();
 }
 
 void SocketNotifier::holdAll() {
@@ -64,17 +77,52 @@ void SocketNotifier::holdAll() {
 
 void SocketNotifier::releaseAll() {
     if (--g_holdDepth > 0) return;
-    for (SocketNotifier* n : g_live) n->apply();
+    for (SocketNotifier* n : g_live) {
+        n->apply();
+        n->schedule();
+    }
 }
 
 std::uint64_t SocketNotifier::activationCount() {
     return g_activations;
 }
 
+bool SocketNotifier::held() const {
+    return !m_enabled || g_holdDepth > 0;
+}
+
 void SocketNotifier::apply() {
     if (!m_notifier) return;
-    const bool on = m_connecting && m_armed && m_enabled && !m_finished && g_holdDepth == 0;
+    // While a continuation waits, the bytes behind it wait too: they come after it.
+    const bool on = m_connecting && m_armed && !m_finished && !m_continuation && !held();
     if (m_notifier->isEnabled() != on) m_notifier->setEnabled(on);
+}
+
+void SocketNotifier::schedule() {
+    if (!m_notifier || !m_continuation || m_posted || held()) return;
+    m_posted = true;
+    // Queued on the notifier object: deleting it drops the call, and so does the alive flag
+    // while it waits for its deferred delete.
+    QMetaObject::invokeMethod(
+        m_notifier,
+        [this, alive = m_alive] {
+            if (*alive) onContinue();
+        },
+        Qt::QueuedConnection);
+}
+
+void SocketNotifier::onContinue() {
+    m_posted = false;
+    // Posted events also run inside a blocking call's wait; the release schedules it again.
+    if (held() || !m_continuation) return;
+    const std::function<void()> fn = std::move(m_continuation);
+    m_continuation = nullptr;
+    apply();
+
+    const std::shared_ptr<bool> alive = m_alive;
+    ++m_dispatchDepth;
+    AfxGuardedDispatch(fn);
+    if (*alive) --m_dispatchDepth;
 }
 
 void SocketNotifier::onActivated() {

@@ -1,6 +1,7 @@
 #pragma once
 // Read readiness of one socket, delivered on the window thread as OnReceive or OnClose of its owner.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CAsyncSocket;
@@ -19,7 +20,11 @@ public:
     void connecting();
     // A receive happened: if bytes are still waiting, another OnReceive follows.
     void rearm();
+    // A receive met the peer's end or a failure: silent for good.
+    void finish();
     void setEnabled(bool enabled);
+    // Calls fn once from the event loop when notifications may run; silent until then.
+    void post(std::function<void()> fn);
 
     // While any blocking call waits, every live notifier is silent; nestable.
     static void holdAll();
@@ -30,7 +35,10 @@ public:
 
 private:
     void onActivated();
+    void onContinue();
     void apply();
+    void schedule();
+    bool held() const;
 
     CAsyncSocket& m_owner;
     int m_fd;
@@ -41,4 +49,6 @@ private:
     bool m_armed{true};
     bool m_enabled{true};
     bool m_finished{false};  // the peer closed or the connection failed: silent for good
+    std::function<void()> m_continuation;
+    bool m_posted{false};
 };

@@ -10,3 +10,8 @@ void CComSocket::OnReceive(int nErrorCode) {
     CSocket::OnReceive(nErrorCode);
     m_pDlg->ReadServerPending();
 }
+
+void CComSocket::OnClose(int nErrorCode) {
+    CSocket::OnClose(nErrorCode);
+    m_pDlg->ServerStreamEnded();
+}

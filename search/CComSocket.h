@@ -12,6 +12,8 @@ public:
     // ReadServerPending may end the link and delete this socket: nothing of this object is
     // touched after it returns.
     void OnReceive(int nErrorCode) override;
+    // The server's end of stream or a reset, with nothing left to read.
+    void OnClose(int nErrorCode) override;
 
     CPartnerSearchDlg* m_pDlg;  // not owned
 };

@@ -26,7 +26,7 @@ CPartnerSearchDlg::CPartnerSearchDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 CPartnerSearchDlg::~CPartnerSearchDlg() {
     // The window's end has closed the link already; this only guards against a dialog object
     // that goes while a link is somehow left.
-    DropServerLink();
+    Link().Drop();
 }
 
 void CPartnerSearchDlg::DoDataExchange(CDataExchange* pDX) {

@@ -5,6 +5,7 @@
 #include "framework/ui/CButton.h"
 #include "framework/ui/CDialog.h"
 #include "framework/ui/CEdit.h"
+#include "net/SocketLink.h"
 #include "res/Resource.h"
 
 class CArchive;
@@ -25,6 +26,8 @@ public:
     void ReadServerPending();
     void ReceiveServerRecord();
     void CloseServerLink();
+    // The server ended its stream or reset it: handled as its closing record would be.
+    void ServerStreamEnded();
     void AppendSysLog(const CString& strText);
 
     // The matchmaking protocol.
@@ -49,7 +52,7 @@ public:
     // The server listens at this port + channel. Only tests move it (to an ephemeral port).
     static UINT s_nPortBase;
     // The longest a closing link waits for the server to close its side.
-    static constexpr int kDrainMs = 5000;
+    static constexpr int kDrainMs = SocketLink<CComSocket>::kDrainLimitMs;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -58,6 +61,5 @@ protected:
     void OnDestroy() override;
 
 private:
-    // Releases the link objects without a word to the server (closing record, failed read).
-    void DropServerLink();
+    SocketLink<CComSocket> Link() { return {m_pSocket, m_pFile, m_pArchiveIn, m_pArchiveOut}; }
 };
