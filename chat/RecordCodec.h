@@ -33,6 +33,8 @@ public:
     // Error: a bound was exceeded or the layout cannot be read; the stream is unusable.
     Status Next(Record* out);
     std::size_t Pending() const { return m_input.size() - m_pos; }
+    // Entries of the unfinished record already read (each holds memory beyond its bytes).
+    std::size_t PartialEntries() const { return m_partial.lines.size(); }
 
 private:
     enum class Stage { Flag, Body, Count, Entries, Done };

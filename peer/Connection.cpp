@@ -7,14 +7,25 @@
 
 namespace peer {
 
-Connection::Connection(int fd_, ConnId id_, Service* service_, int channel_, std::string peerName_,
-                       TimePoint now)
+namespace {
+
+// A taken-apart entry costs its string object besides its bytes, even when empty.
+constexpr std::size_t kEntryCost = sizeof(std::string);
+// Input buffers above this are given back once a record boundary is reached.
+constexpr std::size_t kKeptInput = 64 * 1024;
+
+}  // namespace
+
+Connection::Connection(int fd_, ConnId id_, Service* service_, int channel_, std::uint32_t host_,
+                       std::string peerName_, TimePoint now)
     : fd{fd_},
       id{id_},
       service{service_},
       channel{channel_},
+      host{host_},
       peerName{std::move(peerName_)},
-      lastHeard{now} {}
+      lastHeard{now},
+      recordSince{now} {}
 
 Connection::~Connection() {
     if (fd >= 0) ::close(fd);
@@ -28,7 +39,10 @@ Connection::ReadResult Connection::ReadSome(TimePoint now) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n > 0) {
             lastHeard = now;
-            if (state == State::Serving) decoder.Feed(std::string_view{buf, static_cast<std::size_t>(n)});
+            if (state == State::Serving) {
+                decoder.Feed(std::string_view{buf, static_cast<std::size_t>(n)});
+                fedSinceReset_ += static_cast<std::size_t>(n);
+            }
             continue;
         }
         if (n == 0) return ReadResult::Eof;
@@ -38,6 +52,27 @@ Connection::ReadResult Connection::ReadSome(TimePoint now) {
         return ReadResult::Error;
     }
     return ReadResult::Open;
+}
+
+std::size_t Connection::InputHeld() const {
+    return decoder.Pending() + kEntryCost * decoder.PartialEntries();
+}
+
+void Connection::AfterRecords(TimePoint now, std::size_t records) {
+    if (records > 0) proven = true;
+    if (decoder.Pending() == 0) {
+        recordOpen = false;
+        // At a record boundary a fresh decoder is the same decoder, without the grown buffer.
+        if (fedSinceReset_ > kKeptInput) DropInput();
+    } else if (!recordOpen || records > 0) {
+        recordOpen = true;
+        recordSince = now;
+    }
+}
+
+void Connection::DropInput() {
+    decoder = record::Decoder{};
+    fedSinceReset_ = 0;
 }
 
 bool Connection::Queue(std::string_view bytes, std::size_t maxQueued) {
@@ -63,6 +98,8 @@ bool Connection::WriteSome() {
         return false;
     }
     if (outPos == out.size()) {
+        // A drained queue that grew large gives its memory back.
+        if (out.capacity() > kKeptInput) out = std::string{};
         out.clear();
         outPos = 0;
     } else if (outPos > 65536 && outPos * 2 > out.size()) {

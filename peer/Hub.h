@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "chat/RecordCodec.h"
@@ -27,7 +28,24 @@ public:
     virtual void Drop(ConnId id, std::string_view reason) = 0;
     virtual void Log(ConnId id, std::string_view event) = 0;
     virtual TimePoint Now() const = 0;
+    // The client's IPv4 address in host order (0 when the connection is unknown).
+    virtual std::uint32_t PeerHost(ConnId id) const = 0;
 };
+
+// What the matchmaker tells the relay about a client it has just sent there with "cmd": the relay
+// lets in only clients so announced, and pairs the two of one search with each other.
+struct Referral {
+    std::uint64_t pair{0};  // the same for both partners of one search
+    std::uint32_t host{0};  // the address the client searched from
+    std::string handle;
+    bool bot{false};  // to meet the bot instead of a partner
+};
+
+// Both addresses are one machine's: loopback connections may leave from any 127/8 address.
+inline bool SameHost(std::uint32_t a, std::uint32_t b) {
+    constexpr std::uint32_t kLoopbackNet = 0x7F000000, kNetMask = 0xFF000000;
+    return a == b || ((a & kNetMask) == kLoopbackNet && (b & kNetMask) == kLoopbackNet);
+}
 
 // A protocol on some of the listeners. Calls come from the server's loop only, never nested:
 // Hub calls made from inside them take effect at the next safe point of the loop.

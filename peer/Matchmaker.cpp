@@ -14,12 +14,14 @@ bool StartsWith(const std::string& s, std::string_view prefix) {
 
 }  // namespace
 
-Matchmaker::Matchmaker(Hub& hub, const Options& options, std::function<void(const std::string&)> expectBot)
-    : hub_{hub}, options_{options}, expectBot_{std::move(expectBot)} {}
+Matchmaker::Matchmaker(Hub& hub, const Options& options, std::function<void(const Referral&)> refer)
+    : hub_{hub}, options_{options}, refer_{std::move(refer)} {}
 
 void Matchmaker::OnConnect(ConnId id, int channel) {
     Client c;
     c.channel = channel;
+    c.host = hub_.PeerHost(id);
+    c.connectedAt = hub_.Now();
     clients_.emplace(id, c);
 }
 
@@ -67,8 +69,9 @@ void Matchmaker::StartSearch(ConnId id, Client& c) {
         Client& o = clients_.at(other);
         hub_.Log(other, "pair with #" + std::to_string(id) + " " + Printable(c.handle));
         hub_.Log(id, "pair with #" + std::to_string(other) + " " + Printable(o.handle));
-        SendRelay(other, o);
-        SendRelay(id, c);
+        std::uint64_t pair = nextPair_++;
+        SendRelay(other, o, pair, false);
+        SendRelay(id, c, pair, false);
         return;
     }
     if (options_.bot && options_.botWait.count() == 0) {
@@ -80,12 +83,12 @@ void Matchmaker::StartSearch(ConnId id, Client& c) {
 
 void Matchmaker::PairWithBot(ConnId id, Client& c) {
     hub_.Log(id, "pair with the bot");
-    expectBot_(c.handle);
-    SendRelay(id, c);
+    SendRelay(id, c, nextPair_++, true);
 }
 
-void Matchmaker::SendRelay(ConnId id, Client& c) {
+void Matchmaker::SendRelay(ConnId id, Client& c, std::uint64_t pair, bool bot) {
     c.stage = Stage::Done;
+    refer_(Referral{pair, c.host, c.handle, bot});
     hub_.Send(id, Texts({"dsp" + text::Found(), "cmd" + options_.AnnouncedRelay()}));
     hub_.Log(id, "cmd " + options_.AnnouncedRelay());
     // The client answers "cmd" with its closing record and a half-close, then reads until we
@@ -102,6 +105,13 @@ void Matchmaker::OnGone(ConnId id) {
 
 void Matchmaker::OnTick(TimePoint now) {
     for (auto& [id, c] : clients_) {
+        // A login is one round trip; whoever has not managed it by now is holding a slot.
+        if (c.stage < Stage::Searching && now - c.connectedAt >= options_.recordTime) {
+            hub_.Send(id, Texts({}, true));
+            hub_.Finish(id, "no login in time");
+            c.stage = Stage::Done;
+            continue;
+        }
         if (c.stage != Stage::Searching) continue;
         if (now - c.lastProbe >= options_.probeInterval) {
             c.lastProbe = now;
@@ -122,6 +132,7 @@ std::optional<TimePoint> Matchmaker::NextDeadline() const {
     std::optional<TimePoint> next;
     auto earlier = [&](TimePoint t) { next = next ? std::min(*next, t) : t; };
     for (const auto& [id, c] : clients_) {
+        if (c.stage < Stage::Searching) earlier(c.connectedAt + options_.recordTime);
         if (c.stage != Stage::Searching) continue;
         earlier(c.lastProbe + options_.probeInterval);
         if (options_.bot) earlier(c.searchingSince + options_.botWait);

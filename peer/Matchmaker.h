@@ -22,8 +22,8 @@ namespace peer {
 
 class Matchmaker final : public Service {
 public:
-    // expectBot: tells the relay that the client with this handle is coming to meet the bot.
-    Matchmaker(Hub& hub, const Options& options, std::function<void(const std::string&)> expectBot);
+    // refer: tells the relay whom a "cmd" is about to send there.
+    Matchmaker(Hub& hub, const Options& options, std::function<void(const Referral&)> refer);
 
     void OnConnect(ConnId id, int channel) override;
     void OnRecord(ConnId id, const record::Record& r) override;
@@ -36,20 +36,23 @@ private:
     struct Client {
         Stage stage{Stage::Greeting};
         int channel{0};
+        std::uint32_t host{0};
         std::string handle;
+        TimePoint connectedAt;
         TimePoint searchingSince;
         TimePoint lastProbe;
     };
 
     void StartSearch(ConnId id, Client& c);
-    void SendRelay(ConnId id, Client& c);
+    void SendRelay(ConnId id, Client& c, std::uint64_t pair, bool bot);
     void PairWithBot(ConnId id, Client& c);
 
     Hub& hub_;
     const Options& options_;
-    std::function<void(const std::string&)> expectBot_;
+    std::function<void(const Referral&)> refer_;
     std::map<ConnId, Client> clients_;
     std::map<int, std::deque<ConnId>> waiting_;  // per channel, in arrival order
+    std::uint64_t nextPair_{1};
 };
 
 }  // namespace peer

@@ -57,6 +57,10 @@ const char* Usage() {
            "  --max-clients N       connections at once (1000)\n"
            "  --max-output BYTES    output queued for one connection before it is dropped (4194304)\n"
            "  --max-record BYTES    size of one incoming record (1048576, at most 16777216)\n"
+           "  --max-input-total B   unfinished input of all clients together (67108864)\n"
+           "  --max-output-total B  queued output of all clients together (268435456)\n"
+           "  --record-time S       time a client has to finish a record, and its first one (30)\n"
+           "  --pair-window S       time a client has to reach the relay after \"cmd\" (30)\n"
            "  --match-idle S        drop a silent matchmaking client after S seconds (600)\n"
            "  --relay-idle S        drop a silent relay client after S seconds (3600)\n"
            "  --probe-interval S    keep-alive probe to a searching client every S seconds (30)\n"
@@ -106,6 +110,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
          [&](std::string_view v) {
              return ParseUnsigned<std::size_t>(v, std::size_t{16} << 20, &o.maxRecord) && o.maxRecord >= 64;
          }},
+        {"--max-input-total",
+         [&](std::string_view v) {
+             return ParseUnsigned<std::size_t>(v, std::size_t{1} << 34, &o.maxInputTotal) &&
+                    o.maxInputTotal >= 4096;
+         }},
+        {"--max-output-total",
+         [&](std::string_view v) {
+             return ParseUnsigned<std::size_t>(v, std::size_t{1} << 34, &o.maxOutputTotal) &&
+                    o.maxOutputTotal >= 4096;
+         }},
+        {"--record-time",
+         [&](std::string_view v) { return ParseSeconds(v, &o.recordTime) && o.recordTime.count() > 0; }},
+        {"--pair-window",
+         [&](std::string_view v) { return ParseSeconds(v, &o.pairWindow) && o.pairWindow.count() > 0; }},
         {"--match-idle",
          [&](std::string_view v) { return ParseSeconds(v, &o.matchIdle) && o.matchIdle.count() > 0; }},
         {"--relay-idle",

@@ -25,6 +25,15 @@ struct Options {
     // Bytes one incoming record may take. The record layout itself allows 16 MiB of text per
     // record; a chat line never needs that, and a thousand clients each holding that much would.
     std::size_t maxRecord{std::size_t{1} << 20};
+    // What all clients together may hold: unfinished input, and output not yet taken. The client
+    // that would pass a total is dropped; without these a thousand clients reach gigabytes.
+    std::size_t maxInputTotal{std::size_t{64} << 20};
+    std::size_t maxOutputTotal{std::size_t{256} << 20};
+    // A record, and before it a new connection's first one, must be whole within this time: a
+    // client dripping bytes would otherwise hold its slot for as long as it likes.
+    Duration recordTime{std::chrono::seconds{30}};
+    // How long the relay waits for a client after the "cmd" that sent it there.
+    Duration pairWindow{std::chrono::seconds{30}};
     Duration matchIdle{std::chrono::seconds{600}};
     Duration relayIdle{std::chrono::seconds{3600}};
     Duration probeInterval{std::chrono::seconds{30}};  // "ser" to a searching client

@@ -46,10 +46,10 @@ bool Resolve(const std::string& addr, in_addr* out) {
 
 }  // namespace
 
-PeerServer::PeerServer(Options options) : options_{std::move(options)}, now_{Clock::now()} {
+PeerServer::PeerServer(Options options) : options_{std::move(options)}, now_{Clock::now()}, log_{LogLine} {
     relay_ = std::make_unique<Relay>(*this, options_);
-    matchmaker_ = std::make_unique<Matchmaker>(
-        *this, options_, [this](const std::string& handle) { relay_->ExpectBot(handle, now_); });
+    matchmaker_ = std::make_unique<Matchmaker>(*this, options_,
+                                               [this](const Referral& who) { relay_->Refer(who, now_); });
     if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
         wakeError_ = errno;
         wake_[0] = wake_[1] = -1;
@@ -147,6 +147,11 @@ TimePoint PeerServer::Now() const {
     return now_;
 }
 
+std::uint32_t PeerServer::PeerHost(ConnId id) const {
+    auto it = connections_.find(id);
+    return it == connections_.end() ? 0 : it->second->host;
+}
+
 Connection* PeerServer::Find(ConnId id) {
     auto it = connections_.find(id);
     return it == connections_.end() ? nullptr : it->second.get();
@@ -155,15 +160,41 @@ Connection* PeerServer::Find(ConnId id) {
 void PeerServer::Log(ConnId id, std::string_view event) {
     Connection* c = Find(id);
     std::string role = !c ? "?" : c->service == relay_.get() ? "relay" : "match" + std::to_string(c->channel);
-    LogLine("#" + std::to_string(id) + " " + role + " " + std::string{event});
+    LogLimited("#" + std::to_string(id) + " " + role + " " + std::string{event});
+}
+
+void PeerServer::LogLimited(std::string_view line) {
+    log_.Line(line, now_);
+}
+
+void PeerServer::Recount(Connection& c) {
+    std::size_t in = c.state == Connection::State::Serving ? c.InputHeld() : 0;
+    std::size_t out = c.OutputQueued();
+    inputTotal_ = inputTotal_ - c.countedIn + in;
+    outputTotal_ = outputTotal_ - c.countedOut + out;
+    c.countedIn = in;
+    c.countedOut = out;
+}
+
+void PeerServer::Uncount(const Connection& c) {
+    inputTotal_ -= c.countedIn;
+    outputTotal_ -= c.countedOut;
 }
 
 void PeerServer::Send(ConnId id, const record::Record& r) {
     Connection* c = Find(id);
     // Nothing may follow the last record of a finishing link (its closing record, say).
     if (!c || c->state != Connection::State::Serving || c->writeShut) return;
-    if (!c->Queue(record::Encode(r), options_.maxOutput))
+    std::string bytes = record::Encode(r);
+    if (outputTotal_ + bytes.size() > options_.maxOutputTotal) {
+        Drop(id, "output of all clients over " + std::to_string(options_.maxOutputTotal) + " bytes");
+        return;
+    }
+    if (!c->Queue(bytes, options_.maxOutput)) {
         Drop(id, "output queue over its bound (client not reading)");
+        return;
+    }
+    Recount(*c);
 }
 
 void PeerServer::Finish(ConnId id, std::string_view reason) {
@@ -171,6 +202,8 @@ void PeerServer::Finish(ConnId id, std::string_view reason) {
     if (!c || c->state != Connection::State::Serving) return;
     c->state = Connection::State::Finishing;
     c->finishDeadline = now_ + options_.linger;
+    c->DropInput();
+    Recount(*c);
     Log(id, "end (" + std::string{reason} + ")");
 }
 
@@ -178,6 +211,8 @@ void PeerServer::Drop(ConnId id, std::string_view reason) {
     Connection* c = Find(id);
     if (!c || c->state == Connection::State::Dead) return;
     c->state = Connection::State::Dead;
+    c->DropInput();
+    Recount(*c);
     Log(id, "drop (" + std::string{reason} + ")");
 }
 
@@ -192,8 +227,31 @@ bool PeerServer::EvictFinishing() {
     }
     if (victim == connections_.end()) return false;
     Log(victim->first, "closed (room for a new client)");
+    Uncount(*victim->second);
     connections_.erase(victim);
     return true;
+}
+
+// Next, the connection that has taken longest over a record gives way: a client that means to
+// talk sends whole records, so a long stall is the likeliest squatter of a slot.
+bool PeerServer::EvictStalled() {
+    const Duration grace = std::min<Duration>(std::chrono::seconds{1}, options_.recordTime / 4);
+    Connection* victim{nullptr};
+    for (auto& [id, c] : connections_) {
+        if (c->state != Connection::State::Serving || !c->recordOpen || now_ - c->recordSince < grace)
+            continue;
+        if (!victim || c->recordSince < victim->recordSince) victim = c.get();
+    }
+    if (!victim) return false;
+    Drop(victim->id, "record unfinished while the server is full (room for a new client)");
+    return true;
+}
+
+bool PeerServer::Full() const {
+    if (connections_.size() < options_.maxClients) return false;
+    auto live = std::count_if(connections_.begin(), connections_.end(),
+                              [](const auto& kv) { return kv.second->state != Connection::State::Dead; });
+    return static_cast<std::size_t>(live) >= options_.maxClients;
 }
 
 void PeerServer::AcceptAll(Listener& l) {
@@ -209,52 +267,74 @@ void PeerServer::AcceptAll(Listener& l) {
                 int shed = ::accept(l.fd, nullptr, nullptr);
                 if (shed >= 0) ::close(shed);
                 spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-                LogLine(l.name + " refused a client: out of file descriptors");
+                LogLimited(l.name + " refused a client: out of file descriptors");
                 continue;
             }
             return;  // EAGAIN, or an error that the next readiness will show again
         }
-        if (connections_.size() >= options_.maxClients && !EvictFinishing()) {
+        if (Full() && !EvictFinishing() && !EvictStalled()) {
             ::close(fd);
-            LogLine(l.name + " refused " + Endpoint(sin) + ": client limit " +
-                    std::to_string(options_.maxClients));
+            LogLimited(l.name + " refused " + Endpoint(sin) + ": client limit " +
+                       std::to_string(options_.maxClients));
             continue;
         }
         ConnId id = nextId_++;
-        connections_.emplace(id,
-                             std::make_unique<Connection>(fd, id, l.service, l.channel, Endpoint(sin), now_));
+        connections_.emplace(
+            id, std::make_unique<Connection>(fd, id, l.service, l.channel, ntohl(sin.sin_addr.s_addr),
+                                             Endpoint(sin), now_));
         Log(id, "connect from " + Endpoint(sin));
         l.service->OnConnect(id, l.channel);
     }
 }
 
-void PeerServer::Dispatch(Connection& c) {
+std::size_t PeerServer::Dispatch(Connection& c) {
+    std::size_t records = 0;
     while (c.state == Connection::State::Serving) {
         record::Record r;
         record::Decoder::Status s = c.decoder.Next(&r);
-        if (s == record::Decoder::Status::NeedMore) return;
+        if (s == record::Decoder::Status::NeedMore) break;
         if (s == record::Decoder::Status::Error) {
             Drop(c.id, "malformed input");
-            return;
+            break;
         }
+        ++records;
         c.service->OnRecord(c.id, r);
     }
+    return records;
+}
+
+void PeerServer::CheckInput(Connection& c) {
+    std::size_t held = c.InputHeld();
+    if (held > options_.maxRecord) {
+        Drop(c.id, "record over " + std::to_string(options_.maxRecord) + " bytes");
+    } else if (inputTotal_ - c.countedIn + held > options_.maxInputTotal) {
+        Drop(c.id, "input of all clients over " + std::to_string(options_.maxInputTotal) + " bytes");
+    } else {
+        Recount(c);
+    }
+}
+
+bool PeerServer::Write(Connection& c) {
+    bool ok = c.WriteSome();
+    Recount(c);
+    return ok;
 }
 
 void PeerServer::Serve(Connection& c, short revents) {
     if (revents & (POLLIN | POLLHUP | POLLERR)) {
         Connection::ReadResult rr = c.ReadSome(now_);
-        Dispatch(c);
-        if (c.state == Connection::State::Serving && c.decoder.Pending() > options_.maxRecord) {
-            Drop(c.id, "record over " + std::to_string(options_.maxRecord) + " bytes");
-            return;
+        std::size_t records = Dispatch(c);
+        if (c.state == Connection::State::Serving) {
+            c.AfterRecords(now_, records);
+            CheckInput(c);
+            if (c.state == Connection::State::Dead) return;
         }
         if (rr == Connection::ReadResult::Eof) {
             if (c.state == Connection::State::Serving) {
                 Drop(c.id, "connection ended without a closing record");
             } else if (c.state == Connection::State::Finishing) {
                 // The client has ended its side: hand over what is still queued, then close.
-                c.WriteSome();
+                Write(c);
                 c.state = Connection::State::Dead;
                 Log(c.id, "closed");
             }
@@ -262,7 +342,7 @@ void PeerServer::Serve(Connection& c, short revents) {
             Drop(c.id, "read error: " + ErrnoText(c.lastError));
         }
     }
-    if ((revents & POLLOUT) && c.state != Connection::State::Dead && !c.WriteSome())
+    if ((revents & POLLOUT) && c.state != Connection::State::Dead && !Write(c))
         Drop(c.id, "write error: " + ErrnoText(c.lastError));
 }
 
@@ -270,6 +350,10 @@ void PeerServer::CheckTimers() {
     now_ = Clock::now();
     for (auto& [id, c] : connections_) {
         if (c->state == Connection::State::Serving) {
+            if (c->recordOpen && now_ - c->recordSince >= options_.recordTime) {
+                Drop(id, c->proven ? "record not finished in time" : "no record in time");
+                continue;
+            }
             Duration idle = c->service == relay_.get() ? options_.relayIdle : options_.matchIdle;
             if (now_ - c->lastHeard >= idle) {
                 Send(id, Texts({}, true));
@@ -282,12 +366,13 @@ void PeerServer::CheckTimers() {
     }
     matchmaker_->OnTick(now_);
     relay_->OnTick(now_);
+    log_.Tick(now_);
 }
 
 void PeerServer::Flush() {
     for (auto& [id, c] : connections_) {
         if (c->state == Connection::State::Dead) continue;
-        if (c->HasOutput() && !c->WriteSome()) {
+        if (c->HasOutput() && !Write(*c)) {
             Drop(id, "write error: " + ErrnoText(c->lastError));
             continue;
         }
@@ -313,7 +398,11 @@ void PeerServer::Reap() {
             again = true;
         }
     }
-    std::erase_if(connections_, [](const auto& kv) { return kv.second->state == Connection::State::Dead; });
+    std::erase_if(connections_, [this](const auto& kv) {
+        if (kv.second->state != Connection::State::Dead) return false;
+        Uncount(*kv.second);
+        return true;
+    });
 }
 
 int PeerServer::PollTimeoutMs() const {
@@ -322,12 +411,14 @@ int PeerServer::PollTimeoutMs() const {
         if (c->state == Connection::State::Serving) {
             Duration idle = c->service == relay_.get() ? options_.relayIdle : options_.matchIdle;
             next = std::min(next, c->lastHeard + idle);
+            if (c->recordOpen) next = std::min(next, c->recordSince + options_.recordTime);
         } else if (c->state == Connection::State::Finishing) {
             next = std::min(next, c->finishDeadline);
         }
     }
     if (auto t = matchmaker_->NextDeadline()) next = std::min(next, *t);
     if (auto t = relay_->NextDeadline()) next = std::min(next, *t);
+    if (auto t = log_.NextDeadline()) next = std::min(next, *t);
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
     return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, 60000));
 }
@@ -351,7 +442,7 @@ int PeerServer::Run() {
         int n = ::poll(fds.data(), fds.size(), PollTimeoutMs());
         now_ = Clock::now();
         if (n < 0 && errno != EINTR) {
-            LogLine("poll: " + ErrnoText(errno));
+            LogLimited("poll: " + ErrnoText(errno));
             break;
         }
         if (n > 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "peer/Hub.h"
+#include "peer/LogLimiter.h"
 #include "peer/Options.h"
 
 namespace peer {
@@ -41,6 +42,7 @@ public:
     void Drop(ConnId id, std::string_view reason) override;
     void Log(ConnId id, std::string_view event) override;
     TimePoint Now() const override;
+    std::uint32_t PeerHost(ConnId id) const override;
 
 private:
     struct Listener {
@@ -54,8 +56,15 @@ private:
     bool Bind(const std::string& addr, std::uint16_t port, Listener* out, std::string* error);
     void AcceptAll(Listener& l);
     bool EvictFinishing();
+    bool EvictStalled();
+    bool Full() const;
     void Serve(Connection& c, short revents);
-    void Dispatch(Connection& c);
+    std::size_t Dispatch(Connection& c);
+    void CheckInput(Connection& c);
+    bool Write(Connection& c);
+    void Recount(Connection& c);
+    void Uncount(const Connection& c);
+    void LogLimited(std::string_view line);
     void CheckTimers();
     void Flush();
     void Reap();
@@ -70,6 +79,9 @@ private:
     std::map<ConnId, std::unique_ptr<Connection>> connections_;
     ConnId nextId_{1};
     TimePoint now_;
+    std::size_t inputTotal_{0};
+    std::size_t outputTotal_{0};
+    LogLimiter log_;
     int wake_[2]{-1, -1};  // Stop writes here, so that poll wakes
     int wakeError_{0};
     int spareFd_{-1};  // given up to accept and shed a client when the process runs out of descriptors

@@ -8,8 +8,6 @@
 namespace peer {
 namespace {
 
-constexpr auto kTicketLife = std::chrono::seconds{60};
-
 // The handle in a join notice: "handle: さん(♀)が入室しました。", or failing that, up to ": ".
 std::string HandleOf(const std::string& notice) {
     const std::string& suffix = text::JoinSuffix();
@@ -24,19 +22,21 @@ std::string HandleOf(const std::string& notice) {
 Relay::Relay(Hub& hub, const Options& options) : hub_{hub}, options_{options} {}
 Relay::~Relay() = default;
 
-void Relay::ExpectBot(const std::string& handle, TimePoint now) {
-    tickets_.push_back({handle, now + kTicketLife});
-    while (tickets_.size() > options_.maxClients) tickets_.pop_front();
+void Relay::Refer(const Referral& who, TimePoint now) {
+    tickets_.push_back({who, now + options_.pairWindow});
+    while (tickets_.size() > 2 * options_.maxClients) tickets_.pop_front();
 }
 
-bool Relay::TakeTicket(const std::string& handle) {
+std::optional<Referral> Relay::TakeTicket(std::uint32_t host, const std::string& handle) {
     TimePoint now = hub_.Now();
     std::erase_if(tickets_, [&](const Ticket& t) { return t.expires <= now; });
-    auto it =
-        std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) { return t.handle == handle; });
-    if (it == tickets_.end()) return false;
+    auto it = std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) {
+        return t.who.handle == handle && SameHost(t.who.host, host);
+    });
+    if (it == tickets_.end()) return std::nullopt;
+    Referral who = std::move(it->who);
     tickets_.erase(it);
-    return true;
+    return who;
 }
 
 void Relay::OnConnect(ConnId id, int) {
@@ -61,24 +61,34 @@ void Relay::OnRecord(ConnId id, const record::Record& r) {
 }
 
 void Relay::Join(ConnId id, Member& m, const std::string& notice) {
-    m.joined = true;
     m.handle = HandleOf(notice);
+    std::optional<Referral> who = TakeTicket(hub_.PeerHost(id), m.handle);
+    if (!who) {
+        // Whoever did not come through a search must not meet the next user who did.
+        hub_.Log(id, "refused " + Printable(m.handle) + ": not sent here by the matchmaker");
+        hub_.Send(id, Texts({}, true));
+        hub_.Finish(id, "not referred");
+        return;
+    }
+    m.joined = true;
     m.joinNotice = notice;
+    m.pair = who->pair;
     hub_.Log(id, "join " + Printable(m.handle));
-    if (options_.bot && TakeTicket(m.handle)) {
+    if (who->bot) {
         m.bot = std::make_unique<Bot>(m.handle, options_.botTurns);
         hub_.Log(id, "pair with the bot");
         hub_.Send(id, Texts({notice}));
         for (const std::string& line : m.bot->Arrive()) hub_.Send(id, Texts({line}));
         return;
     }
-    if (alone_.empty()) {
-        alone_.push_back(id);
+    auto first = alone_.find(m.pair);
+    if (first == alone_.end()) {
+        alone_.emplace(m.pair, id);
         hub_.Send(id, Texts({notice}));
         return;
     }
-    ConnId other = alone_.front();
-    alone_.pop_front();
+    ConnId other = first->second;
+    alone_.erase(first);
     Member& o = members_.at(other);
     m.partner = other;
     o.partner = id;
@@ -106,7 +116,7 @@ void Relay::Deliver(ConnId id, Member& m, const std::string& text) {
 }
 
 void Relay::Leave(ConnId id, Member& m, const std::string& notice) {
-    std::erase(alone_, id);
+    if (auto it = alone_.find(m.pair); it != alone_.end() && it->second == id) alone_.erase(it);
     if (m.partner == 0) return;
     ConnId p = m.partner;
     m.partner = 0;

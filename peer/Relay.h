@@ -2,10 +2,11 @@
 // The chat relay: pairs clients two by two and hands every text a client sends to both partners,
 // the sender included (the client shows only what the relay sends).
 //
-// Pairing happens on a client's first record, its join notice: a client that the matchmaker sent
-// to the bot meets the bot; otherwise it meets the earliest client waiting alone, who also gets
-// the newcomer's join notice, while the newcomer first gets the waiting one's. A client alone sees
-// its own lines.
+// Pairing happens on a client's first record, its join notice, and only for a client that the
+// matchmaker sent here a moment ago (same address and handle, within the pair window); anyone else
+// gets a closing record. A client sent to the bot meets the bot; otherwise it meets the partner of
+// its search once that one arrives, who then also gets the newcomer's join notice, while the
+// newcomer first gets the waiting one's. A client alone sees its own lines.
 //
 // Leaving: on a client's closing record the partner receives the leave notice text in a closing
 // record, and both connections are ended with our half-close (Hub::Finish). The client ends its link
@@ -15,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "peer/Bot.h"
@@ -28,8 +30,8 @@ public:
     Relay(Hub& hub, const Options& options);
     ~Relay() override;
 
-    // The client with this handle was sent here to meet the bot. Tickets are kept for a minute.
-    void ExpectBot(const std::string& handle, TimePoint now);
+    // A "cmd" is sending this client here; it is let in within the pair window.
+    void Refer(const Referral& who, TimePoint now);
 
     void OnConnect(ConnId id, int channel) override;
     void OnRecord(ConnId id, const record::Record& r) override;
@@ -42,23 +44,24 @@ private:
         bool joined{false};
         std::string handle;
         std::string joinNotice;
+        std::uint64_t pair{0};
         ConnId partner{0};
         std::unique_ptr<Bot> bot;
     };
     struct Ticket {
-        std::string handle;
+        Referral who;
         TimePoint expires;
     };
 
     void Join(ConnId id, Member& m, const std::string& notice);
     void Deliver(ConnId id, Member& m, const std::string& text);
     void Leave(ConnId id, Member& m, const std::string& notice);
-    bool TakeTicket(const std::string& handle);
+    std::optional<Referral> TakeTicket(std::uint32_t host, const std::string& handle);
 
     Hub& hub_;
     const Options& options_;
     std::map<ConnId, Member> members_;
-    std::deque<ConnId> alone_;  // joined, no partner, in arrival order
+    std::map<std::uint64_t, ConnId> alone_;  // by search: the partner who joined first, still alone
     std::deque<Ticket> tickets_;
 };
 

@@ -35,11 +35,13 @@ protected:
         ASSERT_TRUE(server_->Listen(&error)) << error;
         thread_ = std::thread([this] { server_->Run(); });
     }
-    void TearDown() override {
+    void Stop() {
         if (!server_) return;
         server_->Stop();
         thread_.join();
+        server_.reset();
     }
+    void TearDown() override { Stop(); }
 
     std::uint16_t Match(int channel = 0) const {
         return server_->MatchPorts().at(static_cast<std::size_t>(channel));
@@ -53,6 +55,31 @@ protected:
         EXPECT_EQ(c.Next(), TextsRecord({"dsp" + Sj("ようこそ。ハンドル名を確認しています。"), "hdl"}));
         ASSERT_TRUE(c.SendText("hdl" + handle));
         EXPECT_EQ(c.Next(), TextsRecord({"dsp" + Sj("相手を探しています。しばらくお待ちください。")}));
+    }
+    // Two searches that the matchmaker pairs, each up to its "cmd": the relay then expects both.
+    void Search(const std::string& a, const std::string& b) {
+        PeerClient ma{Match(0)};
+        Login(ma, a);
+        PeerClient mb{Match(0)};
+        Login(mb, b);
+        EXPECT_EQ(ma.Next(), Named("127.0.0.1"));
+        EXPECT_EQ(mb.Next(), Named("127.0.0.1"));
+    }
+    // Two clients that searched together join the relay and meet: a first, then b.
+    static void JoinPair(PeerClient& a, const std::string& ha, PeerClient& b, const std::string& hb) {
+        ASSERT_TRUE(a.SendText(JoinNotice(ha)));
+        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice(ha)}));  // alone: sees its own lines
+        ASSERT_TRUE(b.SendText(JoinNotice(hb)));
+        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice(ha)}));  // who was there first
+        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice(hb)}));
+        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice(hb)}));
+    }
+    // Whatever records still come, then the end of the stream.
+    static bool Closed(PeerClient& c, Ms timeout = kWait) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (c.Next(std::chrono::duration_cast<Ms>(deadline - std::chrono::steady_clock::now()))) {
+        }
+        return c.Eof();
     }
     static record::Record Named(const std::string& relay) {
         return TextsRecord({"dsp" + Sj("相手が見つかりました。チャットに接続します。"), "cmd" + relay});

@@ -7,14 +7,10 @@ namespace {
 
 class RelayTest : public PeerFixture {
 protected:
-    // Two clients joined and paired: a first, then b.
+    // Two clients that searched together, joined and paired: a first, then b.
     void JoinPair(PeerClient& a, PeerClient& b) {
-        ASSERT_TRUE(a.SendText(JoinNotice("abc")));
-        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("abc")}));  // alone: sees its own lines
-        ASSERT_TRUE(b.SendText(JoinNotice("de")));
-        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("abc")}));  // who was there first
-        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("de")}));
-        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("de")}));
+        Search("abc", "de");
+        PeerFixture::JoinPair(a, "abc", b, "de");
     }
 };
 
@@ -130,14 +126,6 @@ TEST_F(RelayTest, BotMeetsTheClientTheMatchmakerSentItAndLeavesPolitely) {
     EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: そろそろ失礼しますね。お話ししてくれてありがとう！")}));
     EXPECT_EQ(c.Next(), TextsRecord({Sj("ボットさんが退出しました。")}, true));
     EXPECT_TRUE(c.WaitEof());
-
-    // Without a ticket from the matchmaker a relay client waits for a human partner.
-    PeerClient other{RelayPort()};
-    ASSERT_TRUE(other.SendText(JoinNotice("zz")));
-    EXPECT_EQ(other.Next(), TextsRecord({JoinNotice("zz")}));
-    PeerClient second{RelayPort()};
-    ASSERT_TRUE(second.SendText(JoinNotice("yy")));
-    EXPECT_EQ(second.Next(), TextsRecord({JoinNotice("zz")}));
 }
 
 TEST_F(RelayTest, BotComesOnlyToWhoWaitedAloneOutTheBotWait) {
@@ -167,6 +155,75 @@ TEST_F(RelayTest, BotComesOnlyToWhoWaitedAloneOutTheBotWait) {
     ASSERT_TRUE(b.SendText(JoinNotice("b")));
     EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("a")}));
     EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("b")}));
+}
+
+TEST_F(RelayTest, PairsFollowTheMatchmakerNotTheOrderOfArrival) {
+    Start();
+    Search("a", "b");
+    Search("c", "d");
+    PeerClient a{RelayPort()}, b{RelayPort()}, c{RelayPort()}, d{RelayPort()};
+    ASSERT_TRUE(a.SendText(JoinNotice("a")));
+    EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("a")}));
+    ASSERT_TRUE(c.SendText(JoinNotice("c")));
+    EXPECT_EQ(c.Next(), TextsRecord({JoinNotice("c")}));  // not a's partner, though a waits
+    PeerFixture::JoinPair(a, "a", b, "b");
+    PeerFixture::JoinPair(c, "c", d, "d");
+}
+
+// Connections that the matchmaker did not send: each is refused with a closing record, sees
+// nothing of the users', and the pair that did search still meets.
+struct IntruderCase {
+    const char* name;
+    std::string handle;
+    bool afterFirst;  // comes once the first of the pair has joined
+};
+void PrintTo(const IntruderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RelayIntruderTest : public RelayTest, public ::testing::WithParamInterface<IntruderCase> {};
+
+TEST_P(RelayIntruderTest, IsRefusedAndTheSearchingPairStillMeets) {
+    const IntruderCase& tc = GetParam();
+    Start();
+    Search("abc", "de");
+    PeerClient a{RelayPort()}, b{RelayPort()}, intruder{RelayPort()};
+    if (tc.afterFirst) {
+        ASSERT_TRUE(a.SendText(JoinNotice("abc")));
+        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("abc")}));
+    }
+    ASSERT_TRUE(intruder.SendText(JoinNotice(tc.handle)));
+    EXPECT_EQ(intruder.Next(), TextsRecord({}, true));
+    EXPECT_TRUE(intruder.WaitEof());
+    if (tc.afterFirst) {
+        ASSERT_TRUE(b.SendText(JoinNotice("de")));
+        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("abc")}));
+        EXPECT_EQ(b.Next(), TextsRecord({JoinNotice("de")}));
+        EXPECT_EQ(a.Next(), TextsRecord({JoinNotice("de")}));
+    } else {
+        PeerFixture::JoinPair(a, "abc", b, "de");
+    }
+    ASSERT_TRUE(a.SendText("abc: secret"));
+    EXPECT_EQ(b.Next(), TextsRecord({"abc: secret"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RelayIntruderTest,
+                         ::testing::Values(IntruderCase{"never_searched", "zz", false},
+                                           IntruderCase{"handle_of_a_pair_member_already_in", "abc", true},
+                                           IntruderCase{"prefix_of_a_searching_handle", "ab", false},
+                                           IntruderCase{"no_handle_at_all", "", true}),
+                         [](const auto& p) { return std::string{p.param.name}; });
+
+TEST_F(RelayTest, ReferralLapsesAfterThePairWindow) {
+    peer::Options o = TestOptions();
+    o.pairWindow = 200ms;
+    Start(o);
+    Search("abc", "de");
+    std::this_thread::sleep_for(400ms);  // past the window
+    PeerClient late{RelayPort()};
+    ASSERT_TRUE(late.SendText(JoinNotice("abc")));
+    EXPECT_EQ(late.Next(), TextsRecord({}, true));
+    EXPECT_TRUE(late.WaitEof());
 }
 
 }  // namespace
