@@ -4,7 +4,8 @@
 set -euo pipefail
 
 what=${1:-test}
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-noto-cjk iproute2
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk
+          fonts-dejavu-core iproute2
           libx11-dev libxcb1-dev)
 if [ "$what" = test ]; then
   packages+=(qt6-base-private-dev clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev python3

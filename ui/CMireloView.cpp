@@ -35,7 +35,7 @@ void CMireloView::AppendLine(const char* lpszText) {
     SetSel(nLength, nLength);
     ScrollCaret();
     ReplaceSel(strLine, FALSE);
-    AlertIfInactive();
+    AlertIfInactive(lpszText);
 }
 
 CMireloDoc* CMireloView::GetDocument() const {

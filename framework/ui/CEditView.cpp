@@ -23,6 +23,7 @@
 #include "framework/core/Cp932.h"
 #include "framework/core/Dispatch.h"
 #include "framework/ui/CDC.h"
+#include "framework/ui/DesktopNotifier.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/MenuResources.h"
 #include "framework/ui/WidgetText.h"
@@ -432,4 +433,12 @@ void CEditView::AlertIfInactive() const {
     if (m_pWidget == nullptr) return;
     QWidget* window = m_pWidget->window();
     if (!window->isActiveWindow()) QApplication::alert(window);
+}
+
+void CEditView::AlertIfInactive(const char* lpszLine) const {
+    AlertIfInactive();
+    if (m_pWidget == nullptr || lpszLine == nullptr) return;
+    QWidget* window = m_pWidget->window();
+    if (!window->isActiveWindow())
+        DesktopNotifier::Instance().LineArrived(window, widgettext::ToQt(lpszLine));
 }

@@ -70,6 +70,8 @@ protected:
     void Default();
     // Asks for the user's attention (urgency hint) when the pane's window is not the active one.
     void AlertIfInactive() const;
+    // The same for a line that arrived, and a desktop notification with the line as its text.
+    void AlertIfInactive(const char* lpszLine) const;
 
 private:
     friend class EditViewFilter;

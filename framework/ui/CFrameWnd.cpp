@@ -15,6 +15,7 @@
 
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
+#include "framework/ui/AccessibleText.h"
 #include "framework/ui/CControlBar.h"
 #include "framework/ui/CCreateContext.h"
 #include "framework/ui/CDocument.h"
@@ -150,6 +151,10 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         DestroyWindow();
         return FALSE;
     }
+    for (CView* view : m_views)
+        accessibletext::Apply(view->GetWidget(), nIDResource, static_cast<int>(view->GetDlgCtrlID()));
+    for (CControlBar* bar : m_bars)
+        accessibletext::Apply(bar->GetWidget(), nIDResource, static_cast<int>(bar->GetDlgCtrlID()));
     OnUpdateFrameTitle(TRUE);
     return TRUE;
 }

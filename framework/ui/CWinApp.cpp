@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
-#include <QFontDatabase>
 #include <QSessionManager>
 #include <QWidget>
 #include <QWindow>
@@ -20,7 +18,9 @@
 #include "framework/ui/CDocument.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/QtTranslation.h"
 #include "framework/ui/TestControl.h"
+#include "framework/ui/UiFont.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -46,21 +46,6 @@ public:
         return false;
     }
 };
-
-// Every text the program shows is code page 932, and one font covers all of it: with that font
-// as the only one, no widget needs a search for fallback fonts (most of the first window's
-// start-up time otherwise). Without the font, fontconfig's usual choice and fallbacks stand.
-void UseJapaneseUiFont(QApplication& application) {
-    const QString family = QStringLiteral("Noto Sans CJK JP");
-    if (!QFontDatabase::hasFamily(family)) return;
-    // The dialogs name the platform's Japanese UI font.
-    for (const char* name : {"ＭＳ Ｐゴシック", "ＭＳ ゴシック", "MS PGothic", "MS Gothic", "MS UI Gothic"})
-        QFont::insertSubstitution(QString::fromUtf8(name), family);
-    QFont font = QApplication::font();
-    font.setFamily(family);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    application.setFont(font);
-}
 
 }  // namespace
 
@@ -223,7 +208,8 @@ int AfxWinMain(int argc, char** argv) {
     pApp->m_argc = argc;
     pApp->m_argv = argv;
     pApp->m_bInWinMain = true;
-    UseJapaneseUiFont(application);
+    qttranslation::LoadQtJapaneseTexts();
+    uifont::UseJapaneseUiFont(application);
     AfxInstallUiExceptionHandler();
     testcontrol::StartIfRequested();  // tests only: off unless MIRELO_TEST_CONTROL is set
     if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "framework/ui/AccessibleText.h"
 #include "framework/ui/ControlId.h"
 #include "framework/ui/DialogUnits.h"
 #include "framework/ui/DialogWindow.h"
@@ -147,7 +148,10 @@ std::vector<QWidget*> BuildDialog(const res::DialogTemplate& tpl, DialogWindow* 
     for (std::size_t i = 0; i < tpl.count; ++i) {
         const res::DialogControl& c = tpl.controls[i];
         QWidget* control = MakeControl(c, window);
-        if (c.id > 0) controlid::Set(control, c.id);
+        if (c.id > 0) {
+            controlid::Set(control, c.id);
+            accessibletext::Apply(control, tpl.id, c.id);
+        }
         if (c.kind == res::ControlKind::Icon) {
             const QRect r = MapDialogRect(units, c.x, c.y, 0, 0);
             control->setGeometry(r.x(), r.y(), 32, 32);
@@ -162,5 +166,6 @@ std::vector<QWidget*> BuildDialog(const res::DialogTemplate& tpl, DialogWindow* 
         control->setVisible(Has(c.style, st::kVisible));
     }
     for (std::size_t i = 1; i < tabStops.size(); ++i) QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
+    accessibletext::LinkLabels(window);
     return tabStops;
 }

@@ -1,0 +1,76 @@
+// What a screen reader finds in the search dialog and the main window: every object that can
+// take the focus has a name and a role, and fields are named by their labels.
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QLabel>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/MainWindowHost.h"
+#include "tests/support/ModalRun.h"
+
+namespace {
+
+struct Entry {
+    std::string name;
+    QAccessible::Role role;
+    std::string description;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << "{\"" << e.name << "\", role 0x" << std::hex << e.role << std::dec << ", \"" << e.description
+        << "\"}";
+}
+
+// Depth first, in the order the tree gives its children.
+void Walk(QAccessibleInterface* node, std::vector<Entry>& focusable) {
+    if (node == nullptr || !node->isValid()) return;
+    const QAccessible::State state = node->state();
+    if (state.focusable && !state.invisible)
+        focusable.push_back({node->text(QAccessible::Name).toStdString(), node->role(),
+                             node->text(QAccessible::Description).toStdString()});
+    for (int i = 0; i < node->childCount(); ++i) Walk(node->child(i), focusable);
+}
+
+std::vector<Entry> FocusableOf(QWidget* window) {
+    std::vector<Entry> focusable;
+    Walk(QAccessible::queryAccessibleInterface(window), focusable);
+    return focusable;
+}
+
+TEST(Accessibility, SearchDialogNamesEveryControlAndLinksFieldsToLabels) {
+    ScriptedBoxes boxes;
+    CPartnerSearchDlg dialog;
+    std::vector<Entry> focusable;
+    bool handleIsBuddyOfItsLabel = false;
+    RunModal(dialog, [&] {
+        QWidget* window = dialog.GetWidget();
+        focusable = FocusableOf(window);
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("ハンドル"))
+                handleIsBuddyOfItsLabel = label->buddy() == dialog.GetDlgItem(IDC_HANDLE_NAME)->GetWidget();
+        dialog.EndDialog(IDCANCEL);
+    });
+    const std::vector<Entry> expected = {
+        {"ハンドル", QAccessible::EditableText, "チャットで名乗る名前"},
+        {"探す", QAccessible::Button, ""},
+        {"終了", QAccessible::Button, ""},
+        {"システムメッセージ", QAccessible::EditableText, "サーバーからのお知らせ"},
+    };
+    EXPECT_EQ(focusable, expected);
+    EXPECT_TRUE(handleIsBuddyOfItsLabel);
+}
+
+class MainWindowAccessibility : public MainWindowHost {};
+
+TEST_F(MainWindowAccessibility, PanesHaveJapaneseNamesAndDescriptions) {
+    const std::vector<Entry> expected = {
+        {"発言", QAccessible::EditableText, "入力して Enter で送信します"},
+        {"会話ログ", QAccessible::EditableText, "相手とのやりとりが表示されます"},
+    };
+    EXPECT_EQ(FocusableOf(Window()), expected);
+}
+
+}  // namespace
