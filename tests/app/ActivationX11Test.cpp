@@ -105,6 +105,10 @@ TEST(ActivationX11, TheSecondStartsLaunchIdIsUsedAndItsNotificationEnded) {
                                            {"LSAN_OPTIONS", "suppressions=" MIRELO_LSAN_SUPP},
                                            {"PROBE_SEARCH", "ok"},
                                            {"PROBE_LINK", "1"}};
+    // The keyboard library of Qt's X11 plugin hands strndup a string without a NUL within its
+    // bound, which strict string checking reports although nothing is read past the bound.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":strict_string_checks=0";
     apptest::ChildProcess first(MIRELO_APP_PROBE, env);
     ASSERT_TRUE(first.WaitForLine("main-shown", 20000));
 
