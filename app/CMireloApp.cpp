@@ -7,6 +7,7 @@
 #include "framework/ui/CCommandLineInfo.h"
 #include "framework/ui/CDocTemplate.h"
 #include "framework/ui/InstanceChannel.h"
+#include "framework/ui/WindowActivation.h"
 #include "net/AfxSocket.h"
 #include "res/Resource.h"
 #include "ui/CMainFrame.h"
@@ -21,7 +22,8 @@ BOOL CMireloApp::InitInstance() {
         case CSingleInstanceLock::Result::HeldElsewhere:
             // Another instance runs. It raises the window that carries our marker (restored if
             // minimised) and the popup over it; we end without a message, whether or not it did.
-            AfxAskRunningInstanceToRaise(m_pszAppName, m_activationTokens);
+            if (AfxAskRunningInstanceToRaise(m_pszAppName, m_activationTokens) != InstanceAnswer::Raised)
+                AfxEndStartupNotification(m_activationTokens);
             return FALSE;
         case CSingleInstanceLock::Result::Acquired:
             AfxListenForSecondStarts(m_pszAppName);

@@ -25,7 +25,7 @@ CSingleInstanceLock::Result CSingleInstanceLock::Acquire(const char* lpszName) {
     if (path.IsEmpty()) return Result::Unavailable;
     // O_NOFOLLOW and the owner check: a name that leads elsewhere or a file of someone else is
     // never the guard, even in a folder that passed its checks.
-    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
         m_strProblem = path + ": " + (fd < 0 ? std::strerror(errno) : "is not a file of this user");

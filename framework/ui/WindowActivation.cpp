@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +65,12 @@ private:
     decltype(&xcb_get_geometry_reply) m_getGeometryReply{};
 };
 
+xcb_connection_t* X11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return native != nullptr ? native->connection() : nullptr;
+}
+
 xcb_client_message_event_t ClientMessage(xcb_window_t window, xcb_atom_t type, uint8_t format) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -92,9 +99,8 @@ void SendStartupMessage(const Xcb& x, xcb_connection_t* c, xcb_window_t window, 
 // window manager grants the focus to the request that carries the launch's time.
 void ActivateOnX11(QWidget* window, const std::string& startupId) {
     const Xcb* x = Xcb::Get();
-    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x == nullptr || native == nullptr || native->connection() == nullptr) return;
-    xcb_connection_t* c = native->connection();
+    xcb_connection_t* c = X11Connection();
+    if (x == nullptr || c == nullptr) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_window_t root = x->Root(c, id);
     if (root == XCB_WINDOW_NONE) return;
@@ -115,6 +121,20 @@ void ActivateOnX11(QWidget* window, const std::string& startupId) {
 }
 
 }  // namespace
+
+void AfxEndStartupNotification(const ActivationTokens& tokens) {
+    const Xcb* x = Xcb::Get();
+    xcb_connection_t* c = X11Connection();
+    if (x == nullptr || c == nullptr || tokens.startupId.empty()) return;
+    // The protocol wants a window of the sender's own; this one is never shown.
+    QWindow sender;
+    sender.create();
+    const auto id = static_cast<xcb_window_t>(sender.winId());
+    const xcb_window_t root = x->Root(c, id);
+    if (root == XCB_WINDOW_NONE) return;
+    SendStartupMessage(*x, c, id, root, AfxStartupRemoveMessage(tokens.startupId));
+    x->m_flush(c);
+}
 
 std::optional<unsigned long> AfxStartupTime(std::string_view startupId) {
     const std::size_t at = startupId.rfind("_TIME");
@@ -140,8 +160,7 @@ std::string AfxStartupRemoveMessage(std::string_view startupId) {
 }
 
 void AfxActivateWindow(QWidget* window, const ActivationTokens& tokens) {
-    const QString platform = QGuiApplication::platformName();
-    if (platform.startsWith(QLatin1String("wayland")) && !tokens.xdgToken.empty()) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !tokens.xdgToken.empty()) {
         // The xdg-shell plugin takes the token from the environment when asked to activate.
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(tokens.xdgToken));
         window->activateWindow();
@@ -149,7 +168,6 @@ void AfxActivateWindow(QWidget* window, const ActivationTokens& tokens) {
         qunsetenv("XDG_ACTIVATION_TOKEN");
         return;
     }
-    if (platform == QLatin1String("xcb") && !tokens.startupId.empty())
-        ActivateOnX11(window, tokens.startupId);
+    if (!tokens.startupId.empty()) ActivateOnX11(window, tokens.startupId);
     window->activateWindow();
 }

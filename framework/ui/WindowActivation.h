@@ -9,6 +9,9 @@ class QWidget;
 
 void AfxActivateWindow(QWidget* window, const ActivationTokens& tokens);
 
+// A second start that raised nothing ends its own launch's startup notification (X11 only).
+void AfxEndStartupNotification(const ActivationTokens& tokens);
+
 // The X server time at which the launch happened ("..._TIME<n>" at the end of a startup id).
 std::optional<unsigned long> AfxStartupTime(std::string_view startupId);
 

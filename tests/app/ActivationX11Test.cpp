@@ -96,53 +96,73 @@ TEST(ActivationX11, TheSecondStartsLaunchIdIsUsedAndItsNotificationEnded) {
     const xcb_atom_t more = Atom(c, "_NET_STARTUP_INFO");
     xcb_flush(c);
 
-    char dir[] = "/tmp/mirelo-x11-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", "xcb"},
-                                           {"DISPLAY", xvfb.Display()},
-                                           {"WAYLAND_DISPLAY", ""},
-                                           {"XDG_RUNTIME_DIR", dir},
-                                           {"LSAN_OPTIONS", "suppressions=" MIRELO_LSAN_SUPP},
-                                           {"PROBE_SEARCH", "ok"},
-                                           {"PROBE_LINK", "1"}};
-    apptest::ChildProcess first(MIRELO_APP_PROBE, env);
-    ASSERT_TRUE(first.WaitForLine("main-shown", 20000));
+    struct Case {
+        const char* name;
+        const char* mode;   // PROBE_MODE of the running instance
+        const char* ready;  // its line once it is up
+        bool raised;        // it has a window to raise, and so ends the notification itself
+    };
+    const Case cases[] = {
+        {"a window to raise", "", "main-shown", true},
+        {"nothing to raise: the second start ends it", "lock-only", "listening", false},
+    };
+    for (const Case& k : cases) {
+        char dir[] = "/tmp/mirelo-x11-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", "xcb"},
+                                               {"DISPLAY", xvfb.Display()},
+                                               {"WAYLAND_DISPLAY", ""},
+                                               {"XDG_RUNTIME_DIR", dir},
+                                               {"LSAN_OPTIONS", "suppressions=" MIRELO_LSAN_SUPP},
+                                               {"PROBE_SEARCH", "ok"},
+                                               {"PROBE_LINK", "1"},
+                                               {"PROBE_MODE", k.mode}};
+        // The keyboard library of Qt's X11 plugin hands strndup a string without a NUL within its
+        // bound, which strict string checking reports although nothing is read past the bound.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":strict_string_checks=0";
+        apptest::ChildProcess first(MIRELO_APP_PROBE, env);
+        ASSERT_TRUE(first.WaitForLine(k.ready, 20000)) << k.name;
 
-    env["DESKTOP_STARTUP_ID"] = kLaunchId;
-    apptest::ChildProcess second(MIRELO_APP_PROBE, env);
-    EXPECT_EQ(second.WaitForExit(20000), 0);
-    EXPECT_TRUE(second.Said("init-false"));
+        env["PROBE_MODE"] = "";
+        env["DESKTOP_STARTUP_ID"] = kLaunchId;
+        apptest::ChildProcess second(MIRELO_APP_PROBE, env);
+        EXPECT_EQ(second.WaitForExit(20000), 0) << k.name;
+        EXPECT_TRUE(second.Said("init-false")) << k.name;
 
-    std::optional<xcb_window_t> activated;
-    std::string startupText;
-    bool startupDone = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((!activated || !startupDone) && std::chrono::steady_clock::now() < deadline) {
-        xcb_generic_event_t* event = xcb_poll_for_event(c);
-        if (event == nullptr) {
-            usleep(10000);
-            continue;
-        }
-        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            if (m->type == active && m->data.data32[0] == 1 && m->data.data32[1] == 4242)
-                activated = m->window;
-            if ((m->type == begin && startupText.empty()) || (m->type == more && !startupText.empty())) {
-                const auto* bytes = reinterpret_cast<const char*>(m->data.data8);
-                const std::size_t n = strnlen(bytes, 20);
-                startupText.append(bytes, n);
-                startupDone = n < 20;
+        std::optional<xcb_window_t> activated;
+        std::string startupText;
+        bool startupDone = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!startupDone || (k.raised && !activated)) && std::chrono::steady_clock::now() < deadline) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c);
+            if (event == nullptr) {
+                usleep(10000);
+                continue;
             }
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (m->type == active && m->data.data32[0] == 1 && m->data.data32[1] == 4242)
+                    activated = m->window;
+                if ((m->type == begin && startupText.empty()) || (m->type == more && !startupText.empty())) {
+                    const auto* bytes = reinterpret_cast<const char*>(m->data.data8);
+                    const std::size_t n = strnlen(bytes, 20);
+                    startupText.append(bytes, n);
+                    startupDone = n < 20;
+                }
+            }
+            std::free(event);
         }
-        std::free(event);
+        EXPECT_TRUE(startupDone) << k.name;
+        EXPECT_EQ(startupText, std::string("remove: ID=") + kLaunchId) << k.name;
+        EXPECT_EQ(activated.has_value(), k.raised) << k.name << ": activation with the launch's time";
+        if (activated) {
+            EXPECT_EQ(StringProperty(c, *activated, Atom(c, "_NET_STARTUP_ID")), kLaunchId);
+        }
+        std::system((std::string("rm -rf ") + dir).c_str());
     }
-    ASSERT_TRUE(activated.has_value()) << "no activation with the launch's time";
-    EXPECT_TRUE(startupDone);
-    EXPECT_EQ(startupText, std::string("remove: ID=") + kLaunchId);
-    EXPECT_EQ(StringProperty(c, *activated, Atom(c, "_NET_STARTUP_ID")), kLaunchId);
 
     xcb_disconnect(c);
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 }  // namespace

@@ -137,10 +137,11 @@ class HandleFileFaults(FaultCase):
         # The private line is never the handle, so it never reaches the server.
         self.assertEqual(c.control(1000)["text"], "")
         self.assertEqual(self.searched(c, "tester"), b"tester")
-        self.assert_sound(c)
+        rss = self.assert_sound(c)
         self.quit(c)
         with open(private, "rb") as f:
             self.assertEqual(f.read(), b"secret\r\n")
+        figure("planted_handle_link", rss_kb=rss)
 
     def test_lock_folder_planted_in_a_shared_temp_folder(self):
         """Another user made the per-user lock folder first, open to all, with a held lock in it
@@ -163,10 +164,11 @@ class HandleFileFaults(FaultCase):
         self.clients.append(c)
         c.start(extra_env={"XDG_RUNTIME_DIR": None, "TMPDIR": shared, "DISPLAY": ":9", "WAYLAND_DISPLAY": None})
         self.assertEqual(self.searched(c, "tester"), b"tester")
-        self.assert_sound(c)
+        rss = self.assert_sound(c)
         self.assertIn("starting without the single-instance guard", c.stderr())
         self.assertEqual(sorted(os.listdir(planted)), ["mirelo-x11-_9.lock"])
         self.quit(c)
+        figure("planted_lock_folder", rss_kb=rss)
 
 
 if __name__ == "__main__":
