@@ -50,13 +50,15 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The same environment for every program: a home of its own (kept across runs, so caches are
-# warm after the warm-up run), a private runtime folder, no session bus.
+# warm after the warm-up run), a private runtime folder, no session bus (an address that leads
+# nowhere: unset, a program would start one of its own on the display, outliving the run).
 mkdir -p "$work/home" "$work/cwd" "$work/hexchat"
 mkdir -m 0700 "$work/run"
 [ -n "${bench_user:-}" ] && chown -R "$bench_user:$bench_user" "$work/home" "$work/cwd" "$work/hexchat" "$work/run"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 export QT_QPA_PLATFORM=xcb MIRELO_REPORT_SHOWN=1
-unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
+unset SESSION_MANAGER
 cd "$work/cwd"
 
 # The main windows: mirelo's is its first (the search dialog); HexChat's is its chat window, which
