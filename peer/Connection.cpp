@@ -75,6 +75,11 @@ void Connection::DropInput() {
     fedSinceReset_ = 0;
 }
 
+void Connection::DropOutput() {
+    out = std::string{};
+    outPos = 0;
+}
+
 bool Connection::Queue(std::string_view bytes, std::size_t maxQueued) {
     if (out.size() - outPos + bytes.size() > maxQueued) return false;
     if (outPos > 0 && outPos == out.size()) {

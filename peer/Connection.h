@@ -41,6 +41,8 @@ public:
     void AfterRecords(TimePoint now, std::size_t records);
     // Leaves the input side for good (the connection no longer serves).
     void DropInput();
+    // Gives up what is still queued (the connection is closed without a word).
+    void DropOutput();
     // Half-close once the queue is empty; harmless to call again.
     void ShutdownWriteWhenDrained();
 

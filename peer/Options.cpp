@@ -59,7 +59,7 @@ const char* Usage() {
            "  --max-record BYTES    size of one incoming record (1048576, at most 16777216)\n"
            "  --max-input-total B   unfinished input of all clients together (67108864)\n"
            "  --max-output-total B  queued output of all clients together (268435456)\n"
-           "  --record-time S       time a client has to finish a record, and its first one (30)\n"
+           "  --record-time S       time for a record, a connection's first one, and a login (30)\n"
            "  --pair-window S       time a client has to reach the relay after \"cmd\" (30)\n"
            "  --match-idle S        drop a silent matchmaking client after S seconds (600)\n"
            "  --relay-idle S        drop a silent relay client after S seconds (3600)\n"

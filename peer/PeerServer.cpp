@@ -187,8 +187,18 @@ void PeerServer::Send(ConnId id, const record::Record& r) {
     if (!c || c->state != Connection::State::Serving || c->writeShut) return;
     std::string bytes = record::Encode(r);
     if (outputTotal_ + bytes.size() > options_.maxOutputTotal) {
-        Drop(id, "output of all clients over " + std::to_string(options_.maxOutputTotal) + " bytes");
-        return;
+        // The client that reads least goes, not whoever happens to be sent to next.
+        Connection* victim = c;
+        std::size_t most = c->OutputQueued() + bytes.size();
+        for (auto& [other, o] : connections_) {
+            if (o->state != Connection::State::Dead && o->OutputQueued() > most) {
+                victim = o.get();
+                most = o->OutputQueued();
+            }
+        }
+        Drop(victim->id, "output of all clients over " + std::to_string(options_.maxOutputTotal) +
+                             " bytes (the longest queue)");
+        if (victim == c || outputTotal_ + bytes.size() > options_.maxOutputTotal) return;
     }
     if (!c->Queue(bytes, options_.maxOutput)) {
         Drop(id, "output queue over its bound (client not reading)");
@@ -212,6 +222,7 @@ void PeerServer::Drop(ConnId id, std::string_view reason) {
     if (!c || c->state == Connection::State::Dead) return;
     c->state = Connection::State::Dead;
     c->DropInput();
+    c->DropOutput();
     Recount(*c);
     Log(id, "drop (" + std::string{reason} + ")");
 }

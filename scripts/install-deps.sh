@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the client need; does nothing when they
-# are all present. Usage: scripts/install-deps.sh [run|test]
+# are all present. Usage: scripts/install-deps.sh [run|test|valgrind|bench]
 set -euo pipefail
 
 what=${1:-test}
@@ -12,6 +12,8 @@ if [ "$what" = test ]; then
              iproute2 util-linux procps xvfb xauth x11-utils)
 fi
 [ "$what" = valgrind ] && packages=(valgrind)
+# The start-up benchmark's peer program and what runs it as an unprivileged user.
+[ "$what" = bench ] && packages=(hexchat xvfb x11-utils util-linux passwd)
 
 missing=()
 for p in "${packages[@]}"; do

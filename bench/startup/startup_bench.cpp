@@ -1,9 +1,12 @@
 // Starts programs under an X server, side by side and interleaved, and measures for each run the
-// time from exec to the first top-level window being mapped (seen on the root window, the same
-// way for every program) and the peak resident set (VmHWM) once the program has settled.
-//   startup_bench RUNS SETTLE_MS NAME COMMAND [NAME COMMAND ...]   (COMMAND split on blanks)
+// time from exec to its main window being mapped (seen on the root window, the same way for every
+// program) and the peak resident set (VmHWM) once the program has settled after that.
+//   startup_bench RUNS SETTLE_MS NAME[=WINDOW] COMMAND [NAME[=WINDOW] COMMAND ...]
+// COMMAND is split on blanks. WINDOW, when given, is the main window's exact title or class: a
+// program whose first window is some other box is timed at the window a user came for.
 // Programs that print "mirelo-shown <ns>" on stderr also get their own exposure time reported.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -51,11 +54,29 @@ struct Sample {
 
 struct Program {
     std::string name;
+    std::string window;  // empty: the first top-level window
     std::vector<std::string> argv;
     std::vector<Sample> samples;
 };
 
-// One run: exec, wait for the first mapped top-level window, settle, read the peak, kill.
+// Whether a mapped window is the one sought: its title or its class is the pattern.
+bool IsWanted(Display* display, Window w, const std::string& pattern) {
+    if (pattern.empty()) return true;
+    bool found = false;
+    char* name = nullptr;
+    if (XFetchName(display, w, &name) != 0 && name != nullptr) {
+        found = pattern == name;
+        XFree(name);
+    }
+    XClassHint hint{};
+    if (!found && XGetClassHint(display, w, &hint) != 0)
+        found = hint.res_class != nullptr && pattern == hint.res_class;
+    if (hint.res_name != nullptr) XFree(hint.res_name);
+    if (hint.res_class != nullptr) XFree(hint.res_class);
+    return found;
+}
+
+// One run: exec, wait for the main window to be mapped, settle, read the peak, kill.
 Sample RunOnce(Display* display, const Program& program, int settleMs) {
     Sample sample;
     const Window root = DefaultRootWindow(display);
@@ -96,7 +117,7 @@ Sample RunOnce(Display* display, const Program& program, int settleMs) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect &&
-                sample.mappedMs < 0) {
+                sample.mappedMs < 0 && IsWanted(display, event.xmap.window, program.window)) {
                 sample.mappedMs = static_cast<double>(NowNs() - start) / 1e6;
                 settleUntil = NowNs() + static_cast<long long>(settleMs) * 1'000'000LL;
             }
@@ -128,12 +149,27 @@ Sample RunOnce(Display* display, const Program& program, int settleMs) {
     return sample;
 }
 
-double Median(std::vector<double> values) {
+struct Spread {
+    double min{-1};
+    double median{-1};
+    double max{-1};
+};
+
+// Over the runs that produced the figure (a negative value is a run without it).
+Spread SpreadOf(std::vector<double> values) {
     values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }), values.end());
-    if (values.empty()) return -1;
+    if (values.empty()) return {};
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2,
+            values.back()};
+}
+
+std::string Cell(const Spread& s) {
+    if (s.median < 0) return "-";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f / %.1f / %.1f", s.min, s.median, s.max);
+    return buf;
 }
 
 }  // namespace
@@ -149,6 +185,10 @@ int main(int argc, char** argv) {
     for (int i = 3; i + 1 < argc; i += 2) {
         Program p;
         p.name = argv[i];
+        if (const auto eq = p.name.find('='); eq != std::string::npos) {
+            p.window = p.name.substr(eq + 1);
+            p.name.resize(eq);
+        }
         std::istringstream words(argv[i + 1]);
         for (std::string w; words >> w;) p.argv.push_back(w);
         programs.push_back(p);
@@ -163,36 +203,36 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r)
         for (auto& p : programs) p.samples.push_back(RunOnce(display, p, settleMs));
 
-    std::printf("%-10s %6s %11s %9s %11s %14s %10s\n", "program", "runs", "mapped ms", "(min)", "exposed ms",
+    std::printf("%-12s %5s  %-24s %-24s %-24s %-24s\n", "program", "runs", "mapped ms", "exposed ms",
                 "peak RSS MiB", "anon MiB");
     std::vector<double> times;
     std::vector<double> peaks;
     for (const auto& p : programs) {
         std::vector<double> mapped, exposed, peak, anon;
+        std::size_t missed = 0;
         for (const auto& s : p.samples) {
             mapped.push_back(s.mappedMs);
             exposed.push_back(s.exposedMs);
             peak.push_back(s.peakMiB);
             anon.push_back(s.anonMiB);
+            if (s.mappedMs < 0) ++missed;
         }
-        const double a = Median(anon);
-        const double fastest = mapped.empty() ? -1 : *std::min_element(mapped.begin(), mapped.end());
-        times.push_back(Median(mapped));
-        peaks.push_back(Median(peak));
-        const double e = Median(exposed);
-        if (e < 0) {
-            std::printf("%-10s %6zu %11.1f %9.1f %11s %14.1f %10.1f\n", p.name.c_str(), p.samples.size(),
-                        times.back(), fastest, "-", peaks.back(), a);
-        } else {
-            std::printf("%-10s %6zu %11.1f %9.1f %11.1f %14.1f %10.1f\n", p.name.c_str(), p.samples.size(),
-                        times.back(), fastest, e, peaks.back(), a);
-        }
+        const Spread m = SpreadOf(mapped), pk = SpreadOf(peak);
+        times.push_back(m.median);
+        peaks.push_back(pk.median);
+        std::printf("%-12s %5zu  %-24s %-24s %-24s %-24s\n", p.name.c_str(), p.samples.size() - missed,
+                    Cell(m).c_str(), Cell(SpreadOf(exposed)).c_str(), Cell(pk).c_str(),
+                    Cell(SpreadOf(anon)).c_str());
+        if (missed > 0)
+            std::printf("%-12s %zu runs never mapped %s\n", "", missed,
+                        p.window.empty() ? "a window" : ("\"" + p.window + "\"").c_str());
     }
     std::printf(
-        "(medians, and the fastest run; mapped = first top-level window mapped, seen on the root window)\n");
+        "(min / median / max over interleaved runs; mapped = the main window mapped, seen on the root "
+        "window)\n");
     for (std::size_t i = 1; i < programs.size(); ++i)
         if (times[0] > 0 && times[i] > 0 && peaks[0] > 0 && peaks[i] > 0)
-            std::printf("%s / %s: time %.2fx, peak RSS %.2fx\n", programs[0].name.c_str(),
+            std::printf("%s / %s (medians): time %.2fx, peak RSS %.2fx\n", programs[0].name.c_str(),
                         programs[i].name.c_str(), times[0] / times[i], peaks[0] / peaks[i]);
     XCloseDisplay(display);
     return 0;

@@ -126,7 +126,9 @@ TEST_P(HostileTest, IsShutOutAndUsersStillMeet) {
 INSTANTIATE_TEST_SUITE_P(Shapes, HostileTest, ::testing::ValuesIn(kHostiles),
                          [](const auto& p) { return std::string{p.param.name}; });
 
-TEST_F(PeerFixture, TheClientThatPassesTheTotalBudgetIsTheOneDropped) {
+using BoundsTest = PeerFixture;
+
+TEST_F(BoundsTest, TheClientThatPassesTheTotalBudgetIsTheOneDropped) {
     peer::Options o = TestOptions();
     o.maxRecord = 64 * 1024;
     o.maxInputTotal = 128 * 1024;

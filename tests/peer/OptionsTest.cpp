@@ -15,9 +15,9 @@ TEST(PeerOptionsTest, DefaultsAreTheProtocolsPorts) {
 }
 
 TEST(PeerOptionsTest, ReadsValuesInBothForms) {
-    peer::ParseResult r =
-        peer::ParseOptions({"--match-ports=0,0,9", "--relay-name", "relay.local", "--match-idle", "0.25",
-                            "--bot", "--bot-wait=1.5", "--max-clients", "3"});
+    peer::ParseResult r = peer::ParseOptions(
+        {"--match-ports=0,0,9", "--relay-name", "relay.local", "--match-idle", "0.25", "--bot",
+         "--bot-wait=1.5", "--max-clients", "3", "--pair-window=0.5", "--max-input-total", "65536"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->matchPorts, (std::vector<std::uint16_t>{0, 0, 9}));
     EXPECT_EQ(r.options->AnnouncedRelay(), "relay.local");
@@ -25,6 +25,8 @@ TEST(PeerOptionsTest, ReadsValuesInBothForms) {
     EXPECT_TRUE(r.options->bot);
     EXPECT_EQ(r.options->botWait, 1500ms);
     EXPECT_EQ(r.options->maxClients, 3u);
+    EXPECT_EQ(r.options->pairWindow, 500ms);
+    EXPECT_EQ(r.options->maxInputTotal, 65536u);
 }
 
 TEST(PeerOptionsTest, RefusesBadValues) {
@@ -35,6 +37,7 @@ TEST(PeerOptionsTest, RefusesBadValues) {
         {"--relay-name", "a b"},   {"--relay-name", "\x82\xa0"},
         {"--bot-turns", "0"},      {"--max-record", "99999999"},
         {"--relay-port"},          {"--frobnicate"},
+        {"--record-time", "0"},    {"--max-output-total", "100"},
     };
     for (const auto& args : cases) {
         peer::ParseResult r = peer::ParseOptions(args);

@@ -76,9 +76,22 @@ TEST_F(RelayTest, RecordOverTheBoundIsRefusedBeforeItArrives) {
     EXPECT_TRUE(c.WaitEof());
 }
 
-TEST_F(RelayTest, ClientThatDoesNotReadIsDroppedAtTheOutputBound) {
+// The bound on one client's queue, and the bound on all queues together.
+struct OutputBoundCase {
+    const char* name;
+    std::size_t maxOutput;
+    std::size_t maxOutputTotal;
+};
+void PrintTo(const OutputBoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RelayOutputBoundTest : public RelayTest, public ::testing::WithParamInterface<OutputBoundCase> {};
+
+TEST_P(RelayOutputBoundTest, ClientThatDoesNotReadIsDropped) {
     peer::Options o = TestOptions();
-    o.maxOutput = 256 * 1024;
+    o.maxOutput = GetParam().maxOutput;
+    o.maxOutputTotal = GetParam().maxOutputTotal;
     Start(o);
     PeerClient a{RelayPort()};
     PeerClient b{RelayPort(), 4096};
@@ -101,6 +114,11 @@ TEST_F(RelayTest, ClientThatDoesNotReadIsDroppedAtTheOutputBound) {
     }
     EXPECT_TRUE(bLeft);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bounds, RelayOutputBoundTest,
+                         ::testing::Values(OutputBoundCase{"own_queue", 256 * 1024, std::size_t{256} << 20},
+                                           OutputBoundCase{"all_queues", std::size_t{4} << 20, 256 * 1024}),
+                         [](const auto& p) { return std::string{p.param.name}; });
 
 TEST_F(RelayTest, BotMeetsTheClientTheMatchmakerSentItAndLeavesPolitely) {
     peer::Options o = TestOptions();
