@@ -201,7 +201,8 @@ class RelayFaults(FaultCase):
             c, conn = self.chat(misbehave)
             start = time.monotonic()
             wait_until(lambda: sent.get("done"), 300, "the flood to be sent")
-            c.wait_log("after the flood", timeout=300)
+            # One record's entries are shown in one go: the control channel waits meanwhile.
+            wait_until(lambda: "after the flood" in (c.json("log", 120) or ""), 300, "the line after the flood")
             took = time.monotonic() - start
             log = c.log()
             self.assertLessEqual(len(log), LOG_LIMIT)
