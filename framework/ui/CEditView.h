@@ -29,7 +29,8 @@ public:
     // the end. The caret goes to nEndChar; unless bNoScroll it is scrolled into view.
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
     // Replaces the selection (or inserts at the caret). What would pass the text limit is cut off
-    // at a whole character: when the pane is full nothing is added. Scrolls the caret into view.
+    // at a whole character: when the pane is full nothing is added (a log pane, below, makes room
+    // at its top instead). Scrolls the caret into view.
     void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE);
     // EM_SCROLLCARET.
     void ScrollCaret();

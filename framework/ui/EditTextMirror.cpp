@@ -1,5 +1,6 @@
 #include "framework/ui/EditTextMirror.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -64,11 +65,28 @@ void EditTextMirror::ScrollCaretSoon(QPlainTextEdit* pEdit) {
         pEdit,
         [pEdit] {
             pEdit->setProperty(kPassPending, false);
-            if (EditTextMirror* mirror = Find(pEdit)) mirror->m_appendsThisPass = 0;
-            if (!pEdit->viewport()->updatesEnabled()) pEdit->viewport()->setUpdatesEnabled(true);
+            if (EditTextMirror* mirror = Find(pEdit)) mirror->EndBurst();
             pEdit->ensureCursorVisible();
         },
         Qt::QueuedConnection);
+}
+
+void EditTextMirror::BeginBurst() {
+    // Qt lays out every new last line at once for the scroll bar's range, which costs more than
+    // the line itself; a burst needs only the last screenful laid out, at its end.
+    m_edit->viewport()->setUpdatesEnabled(false);
+    m_edit->document()->documentLayout()->blockSignals(true);
+    m_burst = true;
+}
+
+void EditTextMirror::EndBurst() {
+    m_appendsThisPass = 0;
+    if (!m_burst) return;
+    m_burst = false;
+    QAbstractTextDocumentLayout* layout = m_edit->document()->documentLayout();
+    layout->blockSignals(false);
+    emit layout->documentSizeChanged(layout->documentSize());
+    m_edit->viewport()->setUpdatesEnabled(true);
 }
 
 EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit) {
@@ -162,7 +180,7 @@ void EditTextMirror::AppendAtEnd(std::string_view cp932) {
     if (IsBounded()) {
         // A single line repaints only itself; from the second line of one pass on (a burst
         // draining) the view stops repainting until the pass is through, then paints once.
-        if (++m_appendsThisPass == 2) m_edit->viewport()->setUpdatesEnabled(false);
+        if (++m_appendsThisPass == 2) BeginBurst();
         ScrollCaretSoon(m_edit);
     }
     if (IsBounded() && !MakeRoom(text.size(), text.count(QLatin1Char('\n'))))
@@ -180,13 +198,14 @@ void EditTextMirror::InsertAtEnd(QString text) {
     }
     GuardLayout(m_edit, text);
     QTextCursor cursor(m_edit->document());
+    // One edit for the break and the line: Qt then sees one block added after the last. Begun
+    // before the move, which otherwise lays the last line out to remember the caret's x.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     // A caret already at the end moves along with the insertion; only otherwise is it placed.
     const QTextCursor caret = m_edit->textCursor();
     const bool caretAtEnd = !caret.hasSelection() && caret.position() == cursor.position();
     ++m_quiet;
-    // One edit for the break and the line: Qt then sees one block added after the last.
-    cursor.beginEditBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
     --m_quiet;

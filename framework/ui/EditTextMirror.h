@@ -51,6 +51,9 @@ private:
     bool MakeRoom(qsizetype chars, qsizetype lines);
     void RemoveTopBlocks(int nBlocks);
     void InsertAtEnd(QString text);
+    // From the second append of one pass of the event loop on, until the pass is through.
+    void BeginBurst();
+    void EndBurst();
 
     QPlainTextEdit* m_edit;
     CString m_text;
@@ -60,6 +63,7 @@ private:
     int m_maxChars{0};
     int m_maxLines{0};
     int m_appendsThisPass{0};
+    bool m_burst{false};
     // What CopyTo handed over last: which string, how much, and at which generation of the text
     // (it changes whenever the text changes other than by an append).
     const std::string* m_copiedTo{nullptr};

@@ -15,6 +15,7 @@ from mirelo_harness import CLOSING, DISCONNECTED, JOINED, LEFT, SCALE, port_open
 
 MIB = 1 << 20
 U32 = struct.Struct("<I")
+MAX_LOG_LINES = 65_536  # line breaks the log keeps besides its character limit
 
 # Records the client must refuse: each ends the link with the two notices of a failed read.
 BROKEN = {
@@ -169,7 +170,10 @@ class RelayFaults(FaultCase):
             took = conn.eof_at - sent["t"]
             log = c.log()
             self.assertLessEqual(len(log), LOG_LIMIT)
-            self.assertTrue(log.startswith(f"{self.HANDLE}: {JOINED}\nline 000000\n"), log[:100])
+            # Past the limit the oldest lines went, whole; the newest is there.
+            self.assertTrue(log.startswith(f"{self.HANDLE}: {JOINED}\nline 000000\n") or
+                            log.startswith("line "), log[:100])
+            self.assertTrue(log.endswith("line 099999\n"), log[-100:])
             self.assertNotIn(DISCONNECTED, log)
             rss = self.assert_sound(c)
             figure(name, rss_kb=rss, seconds=f"{took:.2f}", log_chars=len(log))
@@ -182,6 +186,42 @@ class RelayFaults(FaultCase):
     test_burst_of_100000_lines_in_one_record = burst_case(
         "burst_100000_lines_one_record", lambda: record([b"line %06d" % i for i in range(100_000)]))
     del burst_case
+
+    def flood_case(name, payload):
+        """Memory follows what the log shows, not how many lines arrive: the log keeps its
+        newest lines within its bounds, and the link goes on."""
+        def test(self):
+            sent = {}
+            def misbehave(conn):
+                for chunk in payload():
+                    conn.send(chunk)
+                conn.send(record([b"after the flood"]))
+                sent["done"] = True
+                conn.finish(300 * SCALE)
+            c, conn = self.chat(misbehave)
+            start = time.monotonic()
+            wait_until(lambda: sent.get("done"), 300, "the flood to be sent")
+            # One record's entries are shown in one go: the control channel waits meanwhile.
+            wait_until(lambda: "after the flood" in (c.json("log", 120) or ""), 300, "the line after the flood")
+            took = time.monotonic() - start
+            log = c.log()
+            self.assertLessEqual(len(log), LOG_LIMIT)
+            self.assertLessEqual(log.count("\n"), MAX_LOG_LINES)
+            self.assertTrue(log.endswith("after the flood\n"), log[-100:])
+            c.say("after")
+            wait_until(lambda: any(b == sj(f"{self.HANDLE}: after") for _, b, _ in conn.received), 60,
+                       "the next line at the relay")
+            figure(name, rss_kb=self.assert_sound(c), seconds=f"{took:.2f}")
+            self.quit_chat(c)
+        test.__name__ = f"test_{name}"
+        return test
+
+    test_million_empty_entries_in_one_record = flood_case(
+        "million_empty_entries_one_record", lambda: [record([b""] * 1_048_576)])
+    test_flood_of_one_character_records = flood_case(
+        "flood_one_character_records",
+        lambda: (b"".join(record([b"x"]) for _ in range(100_000)) for _ in range(10)))
+    del flood_case
 
     def test_relay_killed_while_the_user_types(self):
         self.serve(MATCH, login)

@@ -172,7 +172,8 @@ class ServerFaults(FaultCase):
             c, conn = self.searching(lambda conn: (conn.send(record([b"dspbefore", b"msg" + text.encode()])),
                                                    conn.wait_eof(60)))
             box = c.wait_box(text[:20])
-            self.assertEqual(box["text"], text, "shown as given, never as markup")
+            shown = text if len(text) <= 4096 else text[:4096] + "…"
+            self.assertEqual(box["text"], shown, "shown as given (its leading part), never as markup")
             self.assertEqual(box["type"], MB_OK_INFO_SYSTEMMODAL)
             self.assertEqual(box["caption"], "mirelo")
             self.assert_sound(c)
@@ -190,6 +191,39 @@ class ServerFaults(FaultCase):
         '<b>bold</b> <a href="http://example.invalid/">link</a> <img src=x> &amp; <script>x()</script>')
     test_msg_with_64kib_text = msg_case("msg_with_64kib_text", "m" * 65536)
     del msg_case
+
+    def test_msg_of_16mib_shows_its_leading_part(self):
+        """A box lays its text out whole: it shows the first few thousand characters and "…",
+        and appears at once."""
+        c, conn = self.searching(lambda conn: (conn.send(record([b"msg" + b"m" * (16 * MIB - 16)])),
+                                               conn.wait_eof(120)))
+        box = c.wait_box("mmmm", timeout=60)
+        self.assertEqual(box["text"], "m" * 4096 + "…")
+        rss = self.assert_sound(c)
+        c.cmd("answer ok")
+        self.assert_ends(c)
+        figure("msg_16mib", rss_kb=rss)
+
+    def test_dsp_flood_of_80000_lines(self):
+        """The system-message box keeps its newest lines, and a line costs the same however many
+        came before it."""
+        line = b"dsp" + b"d" * 197
+        start = {}
+        def misbehave(conn):
+            start["t"] = time.monotonic()
+            for _ in range(80):
+                conn.send(b"".join(record([line] * 100) for _ in range(10)))
+            conn.send(record([b"dspdone"]))
+            conn.wait_eof(300)
+        c, conn = self.searching(misbehave)
+        c.wait_syslog("done", timeout=300)
+        took = time.monotonic() - start["t"]
+        text = c.syslog()
+        self.assertTrue(text.endswith("d" * 197 + "\ndone\n"), text[-300:])
+        self.assertLess(len(text), 80_000 * 200 // 100, "the box holds its newest lines only")
+        self.assert_link_stays(c, conn)
+        figure("dsp_flood_80000_lines", rss_kb=self.assert_sound(c), seconds=f"{took:.2f}")
+        self.quit_search(c, conn)
 
     def cmd_case(name, address, answers, boxes):
         def test(self):
