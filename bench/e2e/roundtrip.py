@@ -4,6 +4,7 @@
   bare relay      a line record from one raw socket through mirelo-peer to its partner's raw socket
   client->partner Enter in one client until the partner client has painted the new line
   client->self    Enter until the typing client has painted its own line, back from the relay
+  partner, in log Enter until the line is in the partner's log document, not yet painted
 
 The client figures come from monotonic time stamps that the clients' test control records (the
 Enter press in the one, the end of the log's first paint after the line arrived in the other), so
@@ -93,7 +94,7 @@ def clients():
         b.search("bob")
         a.wait_log("bob: " + JOINED)
         b.wait_log("alice: " + JOINED)
-        partner, own = [], []
+        partner, own, shown = [], [], []
         for i in range(ROUNDS):
             before_b = len(b.json("stamps")["painted"])
             before_a = len(a.json("stamps")["painted"])
@@ -105,11 +106,12 @@ def clients():
             enter = sa["enter"][-1]
             partner.append((min(s for s in sb["painted"] if s > enter) - enter) / 1000)
             own.append((min(s for s in sa["painted"] if s > enter) - enter) / 1000)
+            shown.append((min(s for s in sb["show"] if s > enter) - enter) / 1000)
         rss = (a.rss_kb(), b.rss_kb())
         for c in (a, b):
             c.quit()
             c.wait_exit()
-        return partner, own, rss
+        return partner, own, shown, rss
     finally:
         a.stop()
         b.stop()
@@ -120,11 +122,12 @@ def main():
     peer = Peer().start()
     try:
         relay = summary("bare relay", bare_relay())
-        partner, own, rss = clients()
+        partner, own, shown, rss = clients()
     finally:
         peer.stop()
     p = summary("client->partner", partner)
     summary("client->self", own)
+    summary("partner, in log", shown)  # the line in the partner's document, before its paint
     print(f"client->partner minus bare TCP: {p - tcp:8.1f} us (median; goal under 1000 us)")
     print(f"client->partner minus bare relay: {p - relay:8.1f} us (median)")
     print(f"peak RSS of the two clients: {rss[0]} kB, {rss[1]} kB")
