@@ -28,10 +28,10 @@ void CMsg::Serialize(CArchive& ar) {
     WORD wClosing{};
     ar >> wClosing;
     m_bClosing = wClosing;
-    // The body and every entry draw on one budget of wire::kMaxRecordTextBytes, and each entry
-    // costs wire::kEntryCost of it besides its text, so one record holds a bounded amount of
-    // memory however its texts and entries are shaped.
-    DWORD budget = wire::kMaxRecordTextBytes;
+    // The body and every entry draw on one budget of wire::kMaxRecordBytes, and each entry costs
+    // wire::kEntryCost of it besides its text, so one record holds a bounded amount of memory
+    // however its texts and entries are shaped.
+    DWORD budget = wire::kMaxRecordBytes;
     budget -= ar.ReadString(m_strBody, budget);
     const DWORD n = ar.ReadCount(budget / wire::kEntryCost);
     budget -= n * wire::kEntryCost;

@@ -211,7 +211,7 @@ Decoder::Status Decoder::Next(Record* out) {
     m_partial = Record{};
     m_pos = m_scan;
     m_stage = Stage::Flag;
-    m_budget = wire::kMaxRecordTextBytes;
+    m_budget = wire::kMaxRecordBytes;
     return Status::Ok;
 }
 

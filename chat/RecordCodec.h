@@ -50,8 +50,8 @@ private:
     std::size_t m_scan{0};  // how far that record has been read, so a refeed does not start over
     Stage m_stage{Stage::Flag};
     Record m_partial;
-    std::uint32_t m_left{0};                            // entries still to read
-    std::uint32_t m_budget{wire::kMaxRecordTextBytes};  // what the record's texts and entries may still cost
+    std::uint32_t m_left{0};                        // entries still to read
+    std::uint32_t m_budget{wire::kMaxRecordBytes};  // what the record's texts and entries may still cost
     bool m_failed{false};
 };
 

@@ -302,7 +302,7 @@ DWORD CArchive::ReadStringSlow(CString& s, DWORD nMaxBytes, bool bToZero) {
     return static_cast<DWORD>(bytes);
 }
 
-DWORD CArchive::ReadCount(DWORD nMax) {
+DWORD CArchive::ReadCountSlow(DWORD nMax) {
     WORD w{};
     *this >> w;
     DWORD n = w;

@@ -120,7 +120,16 @@ public:
         }
     }
     // Fails with CFileException(generic, EMSGSIZE) above kMaxCount, or above nMax if smaller.
-    DWORD ReadCount(DWORD nMax = kMaxCount);
+    DWORD ReadCount(DWORD nMax = kMaxCount) {
+        if (m_rlim - m_rcur >= 2) {  // inline for the usual short form, already buffered
+            const DWORD w = static_cast<DWORD>(m_rcur[0] | m_rcur[1] << 8);
+            if (w != wire::kWordEscape && w <= nMax && w <= kMaxCount) {
+                m_rcur += 2;
+                return w;
+            }
+        }
+        return ReadCountSlow(nMax);
+    }
     void Write(const void* lpBuf, UINT nMax);
     // Reads exactly nMax bytes or throws CArchiveException(endOfFile).
     void ReadExactly(void* lpBuf, UINT nMax);
@@ -131,6 +140,7 @@ private:
     // the wrong way (or after Abort) always takes the checked slow path.
     CArchive& WriteString(const CString& s);
     DWORD ReadStringSlow(CString& s, DWORD nMaxBytes, bool bToZero);
+    DWORD ReadCountSlow(DWORD nMax);
     void FillAtLeast(std::size_t k);
     void MakeRoom(std::size_t k);
     void WriteBuffer();

@@ -25,12 +25,14 @@ inline constexpr std::uint32_t kCountWordMax = 0xFFFE;   // largest count in 16 
 // allocated for it. A wide text counts its 2n bytes of UTF-16.
 inline constexpr std::uint32_t kMaxStringBytes = 16u * 1024 * 1024;
 inline constexpr std::uint32_t kMaxCount = 1024u * 1024;
-// One record's texts (body and all entries, as declared on the wire) share kMaxRecordTextBytes,
-// and every entry also costs kEntryCost of it, charged when the count is read: an entry holds
-// memory even when empty, so a record of many short entries stays within about twice the budget
-// and the largest count (kMaxCount empty entries) just fits.
-inline constexpr std::uint32_t kMaxRecordTextBytes = kMaxStringBytes;
+// What one record may cost: its texts (body and all entries, as declared on the wire) and
+// kEntryCost for every entry, charged when the count is read, since an entry holds memory even
+// when empty. A record of many short entries so stays within about twice its budget, and the
+// largest count (kMaxCount empty entries) just fits. One entry's cost comes on top of the text
+// budget, so that a text of the full kMaxStringBytes still fits as the one entry a peer sends.
 inline constexpr std::uint32_t kEntryCost = 16;
-static_assert(std::uint64_t{kMaxCount} * kEntryCost <= kMaxRecordTextBytes);
+inline constexpr std::uint32_t kMaxRecordTextBytes = kMaxStringBytes;
+inline constexpr std::uint32_t kMaxRecordBytes = kMaxRecordTextBytes + kEntryCost;
+static_assert(std::uint64_t{kMaxCount} * kEntryCost <= kMaxRecordBytes);
 
 }  // namespace wire

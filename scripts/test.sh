@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a plain g++ build, a clang build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
-# Options: --valgrind  also run the record and link tests under valgrind memcheck
+# Options: --valgrind  also run the record and link tests, and one end-to-end session of the
+#                      client, under valgrind memcheck
 #          --no-fuzz   skip the fuzzing step
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +47,23 @@ if [ $valgrind -eq 1 ]; then
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
     --overwrite "MemoryCheckCommandOptions=--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 --error-exitcode=1" \
     --overwrite MemoryCheckSuppressionFile="$root/tests/support/valgrind.supp"
+
+  echo "== valgrind memcheck (one end-to-end session of the client)"
+  # The road tests' search, chat, change of partner, quit by the close box and quit from the
+  # search dialog (the standard exit), every client under memcheck. Each client writes its own
+  # log; every one must end with no error and no definite leak.
+  vglogs=$(mktemp -d)
+  (cd tests/e2e && MIRELO_BIN=$root/build/app/mirelo MIRELO_PEER_BIN=$root/build/peer/mirelo-peer \
+    PYTHONPATH=$root/tests/support PYTHONDONTWRITEBYTECODE=1 MIRELO_TEST_TIME_SCALE=20 \
+    MIRELO_TEST_WRAP="$(command -v valgrind) --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 --suppressions=$root/tests/support/valgrind.supp --log-file=$vglogs/client.%p.log" \
+    "$root/scripts/with-netns.sh" python3 -m unittest -v test_road)
+  logs=("$vglogs"/client.*.log)
+  [ -e "${logs[0]}" ] || { echo "valgrind wrote no log" >&2; exit 1; }
+  for log in "${logs[@]}"; do
+    grep -q 'ERROR SUMMARY: 0 errors' "$log" || { echo "memcheck found errors: $log" >&2; cat "$log" >&2; exit 1; }
+  done
+  echo "   ${#logs[@]} client(s) clean under memcheck"
+  rm -rf "$vglogs"
 fi
 
 if [ $fuzz -eq 1 ]; then

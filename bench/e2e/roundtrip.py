@@ -1,13 +1,15 @@
 """Round trip of one chat line, end to end, beside the bare loopback figures it is built on.
 
-  bare TCP        a 15-byte message to an echo process on loopback and back
+  bare TCP        a 15-byte message to an echo thread on loopback and back (bench_e2e_echo, C++)
   bare relay      a line record from one raw socket through mirelo-peer to its partner's raw socket
-  client->partner Enter in one client until the line is in the partner client's log
-  client->self    Enter until the line is back in the typing client's own log
+  client->partner Enter in one client until the partner client has painted the new line
+  client->self    Enter until the typing client has painted its own line, back from the relay
+  partner, in log Enter until the line is in the partner's log document, not yet painted
 
 The client figures come from monotonic time stamps that the clients' test control records (the
-Enter press in the one, the change of the log in the other), so the harness's own latency is not
-in them. Figures only; nothing here is asserted. Run through bench/e2e/run.sh.
+Enter press in the one, the end of the log's first paint after the line arrived in the other), so
+the harness's own latency is not in them. Figures only; nothing here is asserted. Run through
+bench/e2e/run.sh.
 """
 
 import os
@@ -23,18 +25,6 @@ from hostile import Conn, record, sj  # noqa: E402
 from mirelo_harness import JOINED, Client, Peer, wait_until  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "300"))
-ECHO = r"""
-import socket, sys
-s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", 0)); s.listen(1); print(s.getsockname()[1], flush=True)
-c, _ = s.accept(); c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-while True:
-    d = c.recv(65536)
-    if not d: break
-    c.sendall(d)
-"""
-
-
 def summary(name, us):
     us = sorted(us)
     print(f"{name:<16} n={len(us):<5} min={us[0]:8.1f} us  median={statistics.median(us):8.1f} us"
@@ -43,24 +33,9 @@ def summary(name, us):
 
 
 def bare_tcp():
-    echo = subprocess.Popen([sys.executable, "-c", ECHO], stdout=subprocess.PIPE, text=True)
-    try:
-        port = int(echo.stdout.readline())
-        s = socket.create_connection(("127.0.0.1", port))
-        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        msg = b"x" * 15
-        out = []
-        for _ in range(ROUNDS * 3):
-            t = time.monotonic_ns()
-            s.sendall(msg)
-            got = 0
-            while got < len(msg):
-                got += len(s.recv(65536))
-            out.append((time.monotonic_ns() - t) / 1000)
-        s.close()
-        return out
-    finally:
-        echo.wait(5)
+    out = subprocess.run([os.environ["MIRELO_ECHO_BIN"], str(ROUNDS * 3)], check=True, capture_output=True,
+                         text=True).stdout
+    return [float(line) for line in out.split()]
 
 
 def joined(handle):
@@ -119,23 +94,24 @@ def clients():
         b.search("bob")
         a.wait_log("bob: " + JOINED)
         b.wait_log("alice: " + JOINED)
-        partner, own = [], []
+        partner, own, shown = [], [], []
         for i in range(ROUNDS):
-            before_b = len(b.json("stamps")["show"])
-            before_a = len(a.json("stamps")["show"])
+            before_b = len(b.json("stamps")["painted"])
+            before_a = len(a.json("stamps")["painted"])
             a.cmd(f"type ping {i}")
             a.cmd("key Enter")
-            wait_until(lambda: len(b.json("stamps")["show"]) > before_b, 10, "the line at the partner")
-            wait_until(lambda: len(a.json("stamps")["show"]) > before_a, 10, "the line back home")
+            wait_until(lambda: len(b.json("stamps")["painted"]) > before_b, 10, "the line painted at the partner")
+            wait_until(lambda: len(a.json("stamps")["painted"]) > before_a, 10, "the line painted back home")
             sa, sb = a.json("stamps"), b.json("stamps")
             enter = sa["enter"][-1]
-            partner.append((min(s for s in sb["show"] if s > enter) - enter) / 1000)
-            own.append((min(s for s in sa["show"] if s > enter) - enter) / 1000)
+            partner.append((min(s for s in sb["painted"] if s > enter) - enter) / 1000)
+            own.append((min(s for s in sa["painted"] if s > enter) - enter) / 1000)
+            shown.append((min(s for s in sb["show"] if s > enter) - enter) / 1000)
         rss = (a.rss_kb(), b.rss_kb())
         for c in (a, b):
             c.quit()
             c.wait_exit()
-        return partner, own, rss
+        return partner, own, shown, rss
     finally:
         a.stop()
         b.stop()
@@ -146,11 +122,12 @@ def main():
     peer = Peer().start()
     try:
         relay = summary("bare relay", bare_relay())
-        partner, own, rss = clients()
+        partner, own, shown, rss = clients()
     finally:
         peer.stop()
     p = summary("client->partner", partner)
     summary("client->self", own)
+    summary("partner, in log", shown)  # the line in the partner's document, before its paint
     print(f"client->partner minus bare TCP: {p - tcp:8.1f} us (median; goal under 1000 us)")
     print(f"client->partner minus bare relay: {p - relay:8.1f} us (median)")
     print(f"peak RSS of the two clients: {rss[0]} kB, {rss[1]} kB")

@@ -5,5 +5,6 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
 build=${1:-$root/build}
-export MIRELO_BIN="$build/app/mirelo" MIRELO_PEER_BIN="$build/peer/mirelo-peer"
+export MIRELO_BIN="$build/app/mirelo" MIRELO_PEER_BIN="$build/peer/mirelo-peer" \
+  MIRELO_ECHO_BIN="$build/bench/e2e/bench_e2e_echo"
 exec "$root/scripts/with-netns.sh" python3 "$here/roundtrip.py"

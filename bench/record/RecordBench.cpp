@@ -195,7 +195,7 @@ struct Cursor {
 bool PlainRead(Cursor& c, PlainRecord& r) {
     if (!c.Need(2)) return false;
     r.closing = c.Word() != 0;
-    std::uint32_t budget = wire::kMaxRecordTextBytes;
+    std::uint32_t budget = wire::kMaxRecordBytes;
     if (!c.Text(r.body, budget, false) || !c.Need(2)) return false;
     std::uint32_t n = c.Word();
     if (n == 0xFFFF) {

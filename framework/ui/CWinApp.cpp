@@ -67,9 +67,11 @@ CWinApp::~CWinApp() {
     if (m_bInWinMain) {
         // The process is ending through exit() from inside the framework: the Qt application still
         // stands, its own statics are going, and windows must not be destroyed now. The system
-        // takes back everything the process holds.
-        static auto* kept = new std::pair(std::move(m_templates), std::move(m_pendingDeletes));
-        static_cast<void>(kept);
+        // takes back everything the process holds. The pointer is volatile so that the store is
+        // kept: what it holds stays reachable to the end instead of looking lost.
+        using Kept = std::pair<decltype(m_templates), decltype(m_pendingDeletes)>;
+        [[maybe_unused]] static Kept* volatile s_kept = nullptr;
+        s_kept = new Kept(std::move(m_templates), std::move(m_pendingDeletes));
     }
     m_templates.clear();
     m_pendingDeletes.clear();

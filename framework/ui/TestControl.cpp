@@ -14,7 +14,8 @@
 //   close                ok: closes the main window as its close box does
 //   paints               the count of paint events of top-level windows so far
 //   rss                  the peak resident set (VmHWM) in kB
-//   stamps               JSON: monotonic ns of Enter presses and of lines added to the log
+//   stamps               JSON: monotonic ns of Enter presses, of lines added to the log and of
+//                        the log's first paint after each
 // Anything else: "err <reason>". The reply of key, type, click and close is sent before the action
 // runs: the action may open a dialog or a box whose own loop handles the next commands.
 // While the program sits in a blocking socket wait, the channel's socket notifications are held

@@ -76,6 +76,7 @@ QByteArray TestControlProbe::StampsJson() const {
     QJsonObject o;
     o["enter"] = list(m_enter);
     o["show"] = list(m_show);
+    o["painted"] = list(m_painted);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -97,7 +98,10 @@ void TestControlProbe::WatchLog(QObject* object) {
     edit->setProperty(kWatchedProperty, true);
     QObject::connect(edit->document(), &QTextDocument::contentsChange, this,
                      [this, edit](int, int, int added) {
-                         if (added > 0 && edit->isReadOnly() && !IsInDialog(edit)) Keep(m_show, NowNs());
+                         if (added > 0 && edit->isReadOnly() && !IsInDialog(edit)) {
+                             Keep(m_show, NowNs());
+                             m_pLogToPaint = edit->viewport();
+                         }
                      });
 }
 
@@ -105,6 +109,12 @@ bool TestControlProbe::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Paint:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) CountPaint();
+            if (watched == m_pLogToPaint) {
+                // Stamped once this paint is done: a call queued now runs when it has returned.
+                m_pLogToPaint = nullptr;
+                QMetaObject::invokeMethod(
+                    this, [this] { Keep(m_painted, NowNs()); }, Qt::QueuedConnection);
+            }
             break;
         case QEvent::Polish:
             WatchLog(watched);

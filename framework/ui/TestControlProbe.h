@@ -1,15 +1,18 @@
 #pragma once
 // What the tests observe from outside under test control: paint events of top-level windows
 // (a window that repaints while a link stalls shows that the wait lets repainting through), and
-// monotonic time stamps of Enter presses and of lines added to the chat log, for the round-trip
-// benchmark. A timer asks the visible top-level windows to repaint every 200 ms, so the count grows
-// whenever the event loop (or a blocking wait's repaint-only loop) is running. framework/ui only.
+// monotonic time stamps of Enter presses, of lines added to the chat log and of the log's first
+// paint after each, for the round-trip benchmark. A timer asks the visible top-level windows to
+// repaint every 200 ms, so the count grows whenever the event loop (or a blocking wait's
+// repaint-only loop) is running. framework/ui only.
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <deque>
 
 class QTimer;
+class QWidget;
 
 class TestControlProbe : public QObject {
 public:
@@ -21,7 +24,7 @@ public:
 
     std::uint64_t Paints() const { return m_paints; }
     void StampEnter();
-    // {"enter":[ns...],"show":[ns...]}, CLOCK_MONOTONIC, the most recent ones.
+    // {"enter":[ns...],"show":[ns...],"painted":[ns...]}, CLOCK_MONOTONIC, the most recent ones.
     QByteArray StampsJson() const;
 
     static std::int64_t NowNs();
@@ -39,4 +42,6 @@ private:
     QTimer* m_refresh{nullptr};
     std::deque<std::int64_t> m_enter;
     std::deque<std::int64_t> m_show;
+    std::deque<std::int64_t> m_painted;  // the first paint of the log after each change, once done
+    QPointer<QWidget> m_pLogToPaint;     // the log's viewport, while a change waits for its paint
 };

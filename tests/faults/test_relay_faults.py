@@ -23,6 +23,8 @@ BROKEN = {
     "length_16mib_plus_1": b"\x00\x00\x00\x01\x00" + b"\xff\xff\xff" + U32.pack(16 * MIB + 1) + b"x" * 4096,
     "count_ffffffff_and_nothing_after": b"\x00\x00\x00" + b"\xff\xff" + U32.pack(0xFFFFFFFF),
     "wide_marker_inside_wide_length": b"\x00\x00" + b"\xff\xfe\xff" + b"\xff\xfe\xff" + b"\x02A\x00B\x00\x00\x00",
+    # Every entry costs 16 bytes of the record's 16 MiB (+ 16): 1 Mi entries leave 16 bytes of body.
+    "count_1mi_after_17_body_bytes": b"\x00\x00" + b"\x11" + b"b" * 17 + b"\xff\xff" + U32.pack(1 << 20),
 }
 PARTIAL = b"\x00\x00\x00\x01\x00\x05ab"  # a record cut inside its one text
 

@@ -157,26 +157,8 @@ TEST(Archive, DeclaredLengthAllocatesOnlyAsBytesArrive) {
     EXPECT_LE(alloccounter::Now().largest, 128u * 1024);
 }
 
-// One budget holds the body, every entry's text and a fixed cost per entry: a full body leaves
-// room for no entry, and the largest count of empty entries fits only with an empty body.
 TEST(Archive, RecordTextsAndEntriesShareOneBudget) {
-    const std::size_t full = 16u << 20;
-    const struct {
-        const char* name;
-        std::string bytes;
-        bool fits;
-    } cases[] = {
-        {"full body, no entry", Hex("0000 FF FFFF 00000001") + std::string(full, 'x') + Hex("0000"), true},
-        {"full body, one empty entry", Hex("0000 FF FFFF 00000001") + std::string(full, 'x') + Hex("0100 00"),
-         false},
-        {"body leaving room for two entries",
-         Hex("0000 FF FFFF E0FFFF00") + std::string(full - 32, 'x') + Hex("0200 00 00"), true},
-        {"two entries, one with a byte",
-         Hex("0000 FF FFFF E0FFFF00") + std::string(full - 32, 'x') + Hex("0200 00 0161"), false},
-        {"1 Mi empty entries", Hex("0000 00 FFFF 00001000") + std::string(1u << 20, '\0'), true},
-        {"1 Mi empty entries after a byte of body", Hex("0000 0161 FFFF 00001000"), false},
-    };
-    for (const auto& c : cases) {
+    for (const wirecases::BudgetCase& c : wirecases::BudgetCases()) {
         SCOPED_TRACE(c.name);
         CMemFile file(c.bytes);
         CArchive ar(&file, CArchive::load);

@@ -81,21 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{"wide text over 16 MiB", Hex("0000 FFFEFF FFFFFF01008000")}),
     [](const ::testing::TestParamInfo<BoundCase>& p) { return "case" + std::to_string(p.index); });
 
-// One budget holds the body, every entry's text and a fixed cost per entry.
 TEST(Codec, RecordTextsAndEntriesShareOneBudget) {
-    const std::string body = Hex("0000 FFFFFF E0FFFF00") + std::string((16u << 20) - 32, 'x');
-    const struct {
-        const char* name;
-        std::string bytes;
-        bool fits;
-    } cases[] = {
-        {"room for two entries", body + Hex("0200 00 00"), true},
-        {"three entries", body + Hex("0300"), false},
-        {"two entries, one with a byte", body + Hex("0200 00 0161"), false},
-        {"1 Mi empty entries", Hex("0000 00 FFFF00001000") + std::string(1u << 20, '\0'), true},
-        {"1 Mi empty entries after a byte of body", Hex("0000 0161 FFFF00001000"), false},
-    };
-    for (const auto& c : cases) {
+    for (const wirecases::BudgetCase& c : wirecases::BudgetCases()) {
         SCOPED_TRACE(c.name);
         Decoder d;
         d.Feed(c.bytes);

@@ -121,4 +121,30 @@ const std::vector<Case>& All() {
     return cases;
 }
 
+// 16 MiB of text and 16 bytes per entry, one entry's 16 bytes on top: the full text fits as the
+// body beside one empty entry, or as the one entry.
+const std::vector<BudgetCase>& BudgetCases() {
+    static const std::vector<BudgetCase> cases = [] {
+        const std::size_t full = 16u << 20;
+        auto text = [](std::size_t n) {  // the 32-bit length form, then n bytes
+            std::string s = Hex("FF FFFF");
+            for (int i = 0; i < 4; ++i) s += static_cast<char>(n >> (8 * i) & 0xFF);
+            return s + std::string(n, 'x');
+        };
+        const std::string flag = Hex("0000");
+        const std::string oneMi = Hex("FFFF 00001000") + std::string(1u << 20, '\0');
+        return std::vector<BudgetCase>{
+            {"full body, one empty entry", flag + text(full) + Hex("0100 00"), true},
+            {"full body, two empty entries", flag + text(full) + Hex("0200 00 00"), false},
+            {"full body, one entry of a byte", flag + text(full) + Hex("0100 0161"), false},
+            {"one entry of the full text", flag + Hex("00 0100") + text(full), true},
+            {"1 Mi empty entries after 16 bytes of body", flag + Hex("10") + std::string(16, 'b') + oneMi,
+             true},
+            {"1 Mi empty entries after 17 bytes of body", flag + Hex("11") + std::string(17, 'b') + oneMi,
+             false},
+        };
+    }();
+    return cases;
+}
+
 }  // namespace wirecases

@@ -38,4 +38,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info);
 // n bytes of a repeating alphabet, for bodies of a chosen length.
 std::string BodyBytes(std::size_t n);
 
+// Records at the edges of one record's budget: its texts and a fixed cost per entry.
+struct BudgetCase {
+    std::string name;
+    std::string bytes;
+    bool fits;
+};
+const std::vector<BudgetCase>& BudgetCases();
+
 }  // namespace wirecases
