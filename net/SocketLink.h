@@ -74,7 +74,9 @@ public:
     // shut down and whatever the peer still sends is read and dropped until it closes, so the
     // peer sees an orderly end. Without a socket nothing is shut down or awaited.
     void Close() {
-        // The storing archive goes first: it is flushed or aborted already and writes nothing.
+        // Close lets go of the storing archive first, Drop of the loading one: each link has
+        // always done so, and no peer can tell, since by then the storing archive has been
+        // flushed or aborted and writes nothing when it goes.
         Delete(m_pArchiveOut);
         Delete(m_pArchiveIn);
         Delete(m_pFile);

@@ -7,6 +7,7 @@
 
 #include "ChatFixture.h"
 #include "net/CArchive.h"
+#include "tests/net/AnswerLimit.h"
 #include "tests/support/CStringPrinter.h"
 
 namespace chattest {
@@ -144,6 +145,60 @@ INSTANTIATE_TEST_SUITE_P(
         ReadFailureCase{"ListLongerThanTheBound", Hex("00 00 00 FF FF 01 00 10 00"), Then::Nothing}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The relay goes away at a record boundary, without a closing record: a failed read.
+enum class Ends { AfterTheRecordWasShown, InTheRecordsSegment, WithAReset };
+
+struct PeerEndCase {
+    const char* name;
+    Ends how;
+};
+inline void PrintTo(const PeerEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PeerEndTest : public ChatLinkFixture, public ::testing::WithParamInterface<PeerEndCase> {};
+
+TEST_P(PeerEndTest, RecordsFirstThenBothNoticesAndNothingSent) {
+    const PeerEndCase& c = GetParam();
+    Open();
+    const std::string shown = "last words\r\n";
+    switch (c.how) {
+        case Ends::AfterTheRecordWasShown:
+            Send(RelayRecord({"last words"}));
+            ASSERT_TRUE(WaitForLog(shown));
+            ::shutdown(m_relay.get(), SHUT_WR);
+            break;
+        case Ends::InTheRecordsSegment: {
+            // The record and the end arrive before the client looks: one read sees both.
+            const std::string record = RelayRecord({"last words"});
+            ::send(m_relay.get(), record.data(), record.size(), MSG_MORE);
+            ::shutdown(m_relay.get(), SHUT_WR);
+            break;
+        }
+        case Ends::WithAReset:
+            Send(RelayRecord({"last words"}));
+            nettest::Reset(m_relay);
+            break;
+    }
+    EXPECT_TRUE(WaitForLog(shown + kDisconnected + kClosing)) << LogUtf8();
+    EXPECT_TRUE(LinkGone());
+    EXPECT_EQ(m_boxes.count(), 0u);
+    m_doc.SendChatLine("nobody hears this");
+    if (c.how != Ends::WithAReset) {
+        int end = 1;
+        EXPECT_EQ(nettest::ReadToEnd(m_relay, 2000, &end), "") << "no leave notice, nothing after";
+        EXPECT_EQ(end, 0);
+    }
+    nettest::PumpFor(30);
+    EXPECT_EQ(LogUtf8(), shown + kDisconnected + kClosing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, PeerEndTest,
+                         ::testing::Values(PeerEndCase{"EndAfterARecord", Ends::AfterTheRecordWasShown},
+                                           PeerEndCase{"RecordAndEndInOneSegment", Ends::InTheRecordsSegment},
+                                           PeerEndCase{"Reset", Ends::WithAReset}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // Sending breaks while the socket still works: the storing archive's stream fails its writes.
 class SendingBrokenTest : public ChatLinkFixture {
 protected:
@@ -230,6 +285,122 @@ TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo) {
     EXPECT_TRUE(LinkGone());
     m_doc.SendChatLine("nowhere");  // no link: nothing happens
     EXPECT_EQ(LogUtf8(), "");
+}
+
+// A burst longer than one notification's share: the loop runs in between (input, repaints), and
+// the texts still come in order. 7-byte records never end where a 4096-byte read of them does.
+TEST_F(ChatLinkTest, ALongBurstLetsTheLoopRunAndKeepsItsOrder) {
+    Open();
+    std::string bytes;
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string text(1, static_cast<char>('A' + i % 26));
+        bytes += RelayRecord({text});
+        expected += text + "\r\n";
+    }
+    int between = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const std::size_t shown = LogUtf8().size();
+        if (shown > 0 && shown < expected.size()) ++between;
+    });
+    ticker.start(0);
+    Send(bytes);
+    EXPECT_TRUE(WaitForLog(expected, 20000)) << LogUtf8().size();
+    EXPECT_GT(between, 0) << "one notification handled the whole burst";
+    EXPECT_FALSE(LinkGone());
+}
+
+// Where the relay's address leads, and whether the link opens. A failure asks the retry question,
+// answered No here.
+struct ConnectCase {
+    const char* name;
+    const char* address;
+    bool silentListener;  // connects to it get no answer
+    bool opens;
+};
+inline void PrintTo(const ConnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConnectTest : public ChatLinkFixture, public ::testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ConnectTest, OpensOrAsksToRetryWhileTimersRun) {
+    const ConnectCase& c = GetParam();
+    if (!c.opens && !c.silentListener && !nettest::OnlyLoopback())
+        GTEST_SKIP()
+            << "a name lookup that fails would leave the machine; run in a private network namespace";
+    nettest::AnswerLimit limit(500);
+    nettest::SilentListener silent;
+    if (c.silentListener) CChatSocket::s_nPortBase = silent.port() - 1;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (CSocket::IsBlocking()) ++ticks;
+    });
+    ticker.start(20);
+    m_boxes.Answer(IDNO);
+
+    const BOOL opened = m_doc.OpenChatLink("abc", c.address, 1);
+    EXPECT_EQ(opened, c.opens);
+    if (c.opens) {
+        m_relay = m_listener.accept();
+        EXPECT_EQ(Read(kJoin.size()), kJoin);
+        EXPECT_EQ(m_boxes.count(), 0u);
+        return;
+    }
+    EXPECT_TRUE(LinkGone());
+    ASSERT_EQ(m_boxes.count(), 1u);
+    EXPECT_EQ(m_boxes.at(0).textUtf8, "サーバーの反応がありません\nリトライしますか？");
+    if (c.silentListener) {
+        EXPECT_GT(ticks, 0) << "the wait let timers and repaints run";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, ConnectTest,
+                         ::testing::Values(ConnectCase{"HostNameThatResolves", "localhost", false, true},
+                                           ConnectCase{"HostNameThatDoesNotResolve", "no-such-relay.invalid",
+                                                       false, false},
+                                           ConnectCase{"ListenerThatNeverAnswers", "127.0.0.1", true, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A relay that takes nothing: the send that makes no progress fails like any failed send.
+class StalledRelayTest : public ChatLinkFixture {
+protected:
+    // Lines until sending breaks (the relay's buffers fill up first).
+    void TypeUntilSendingBreaks() {
+        const std::string line(200, 'z');
+        for (int i = 0; i < 100000 && m_doc.m_pArchiveOut != nullptr; ++i) m_doc.SendChatLine(line.c_str());
+        ASSERT_EQ(m_doc.m_pArchiveOut, nullptr);
+        ASSERT_NE(m_doc.m_pSocket, nullptr);
+    }
+    nettest::AnswerLimit m_limit{300};
+};
+
+TEST_F(StalledRelayTest, SendingBreaksOnceReceivingGoesOnAndLeavingDrains) {
+    Open();
+    TypeUntilSendingBreaks();
+    EXPECT_EQ(LogUtf8(), kDisconnected);
+    m_doc.SendChatLine("dropped");
+    EXPECT_EQ(LogUtf8(), kDisconnected) << "said once";
+    Send(RelayRecord({"still here"}));
+    EXPECT_TRUE(WaitForLog(kDisconnected + "still here\r\n"));
+
+    // Leaving: no leave notice, the shutdown and the drain as usual.
+    WhileBlocked relayCloses([&] { nettest::Reset(m_relay); });
+    m_doc.CloseChatLink();
+    EXPECT_TRUE(relayCloses.done());
+    EXPECT_TRUE(LinkGone());
+}
+
+TEST_F(StalledRelayTest, ResetDuringTheStalledSendBreaksSendingThenReading) {
+    Open();
+    WhileBlocked reset([&] { nettest::Reset(m_relay); });
+    const std::string line(200, 'z');
+    for (int i = 0; i < 100000 && m_doc.m_pArchiveOut != nullptr; ++i) m_doc.SendChatLine(line.c_str());
+    EXPECT_TRUE(reset.done());
+    EXPECT_TRUE(WaitForLog(kDisconnected + kDisconnected + kClosing)) << LogUtf8();
+    EXPECT_TRUE(LinkGone());
 }
 
 #if defined(__SANITIZE_ADDRESS__)

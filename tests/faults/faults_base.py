@@ -3,6 +3,7 @@ any case (alive or ended as it should, no sanitizer report, peak RSS under the l
 file as last saved)."""
 
 import os
+import socket
 import sys
 import threading
 import time
@@ -18,6 +19,7 @@ if SANITIZED:
     RSS_LIMIT_KB = 2 * RSS_LIMIT_KB + 256 * 1024
 LOG_LIMIT = 1_048_575  # characters a log pane holds
 DRAIN_BOUND_S = 5.0
+TCP_WMEM = "/proc/sys/net/ipv4/tcp_wmem"
 
 
 def figure(case, **values):
@@ -28,6 +30,21 @@ def figure(case, **values):
     if path:
         with open(path, "a", encoding="utf-8") as f:
             f.write(line + "\n")
+
+
+def only_loopback():
+    """True in a network namespace of the tests' own, whose only interface is lo."""
+    with open("/proc/net/dev") as f:
+        return [l.split(":")[0].strip() for l in f.readlines()[2:]] == ["lo"]
+
+
+def set_sysctl(path, value):
+    """Writes value and returns what was there before."""
+    with open(path) as f:
+        before = f.read()
+    with open(path, "w") as f:
+        f.write(value)
+    return before
 
 
 def relay_script(misbehave, go):
@@ -94,12 +111,26 @@ class FaultCase(unittest.TestCase):
     def assert_handle_file(self, c, expected):
         self.assertEqual(c.handle_file(), expected)
 
+    def small_send_buffers(self):
+        """Send buffers of 64 kB at most in this namespace, for this case only, so that a peer
+        that never reads stalls the client after kilobytes rather than megabytes."""
+        if not only_loopback():
+            self.skipTest("needs a network namespace of its own to size its send buffers")
+        try:
+            saved = set_sysctl(TCP_WMEM, "4096 16384 65536")
+        except OSError as e:
+            self.skipTest(f"cannot size this namespace's send buffers: {e}")
+        self.addCleanup(set_sysctl, TCP_WMEM, saved)
+
     # -- getting to a chat ------------------------------------------------------------------
-    def chat(self, misbehave):
-        """A client in a chat with a relay that runs misbehave after the join."""
+    def chat(self, misbehave, relay_rcvbuf=None):
+        """A client in a chat with a relay that runs misbehave after the join (its receive buffer
+        relay_rcvbuf bytes when given)."""
         self.serve(MATCH, login)
         go = threading.Event()
         relay = self.serve(RELAY, relay_script(misbehave, go))
+        if relay_rcvbuf is not None:
+            relay.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, relay_rcvbuf)
         c = self.client()
         c.search(self.HANDLE)
         c.wait_window("CMainFrame")

@@ -3,15 +3,17 @@ keeps working, shows exactly the notices of a broken link, and loses nothing it 
 
 import os
 import signal
+import socket
 import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
 from faults_base import DRAIN_BOUND_S, LOG_LIMIT, FaultCase, figure
 from hostile import RELAY, MATCH, login, record, sj
-from mirelo_harness import CLOSING, DISCONNECTED, JOINED, LEFT, SCALE, port_open, wait_until
+from mirelo_harness import CLOSING, DISCONNECTED, JOINED, LEFT, SCALE, SEARCH_DIALOG, port_open, wait_until
 
 MIB = 1 << 20
 U32 = struct.Struct("<I")
@@ -27,8 +29,6 @@ BROKEN = {
     "count_1mi_after_17_body_bytes": b"\x00\x00" + b"\x11" + b"b" * 17 + b"\xff\xff" + U32.pack(1 << 20),
 }
 PARTIAL = b"\x00\x00\x00\x01\x00\x05ab"  # a record cut inside its one text
-
-
 class RelayFaults(FaultCase):
     def assert_link_broken(self, c, conn):
         """The log ends with exactly the two notices, and the client has let the link go."""
@@ -224,6 +224,72 @@ class RelayFaults(FaultCase):
         "flood_one_character_records",
         lambda: (b"".join(record([b"x"]) for _ in range(100_000)) for _ in range(10)))
     del flood_case
+    def never_reads_case(name, then):
+        """A relay that takes the join and then nothing: typed lines fill the buffers until a send
+        makes no progress for the send limit; sending then breaks once, reading goes on."""
+        def test(self):
+            self.small_send_buffers()
+            reset = threading.Event()
+            def misbehave(conn):
+                if reset.wait(120 * SCALE):
+                    conn.reset()
+                else:
+                    conn.close()
+            # A small window from the start, so that a few hundred lines fill what lies between.
+            c, conn = self.chat(misbehave, relay_rcvbuf=2048)
+            state = {"pending_since": None, "typed": 0, "error": None}
+            def type_lines():
+                # Alone on the control channel until it ends; a command waits while a send is stuck.
+                try:
+                    while state["typed"] < 20000:
+                        state["pending_since"] = time.monotonic()
+                        c.cmd("type " + "x" * 30, timeout=60)
+                        c.cmd("key Enter", timeout=60)
+                        state["pending_since"] = None
+                        state["typed"] += 1
+                        if state["typed"] % 50 == 0 and DISCONNECTED in c.log():
+                            return
+                except Exception as e:  # reported by the test below
+                    state["error"] = e
+            typist = threading.Thread(target=type_lines, daemon=True)
+            typist.start()
+            stuck = lambda: (t := state["pending_since"]) is not None and time.monotonic() - t > 1
+            wait_until(lambda: stuck() or not typist.is_alive(), 60, "a send that makes no progress")
+            self.assertTrue(typist.is_alive(), f"typing ended first: {state}")
+            self.assert_repaints(c, stuck)
+            if then == "reset":
+                reset.set()
+            typist.join(60 * SCALE)
+            self.assertFalse(typist.is_alive(), "typing never ended")
+            self.assertIsNone(state["error"])
+            lines = c.log_lines()
+            expected = [f"{self.HANDLE}: {JOINED}", DISCONNECTED]
+            if then == "reset":
+                expected += [DISCONNECTED, CLOSING]
+                lines = wait_until(lambda: (l := c.log_lines()) and l[-1] == CLOSING and l, 15, "the read failure")
+            self.assertEqual(lines, expected)
+            c.say("dropped")
+            self.assertEqual(c.log_lines(), expected, "later lines are dropped silently")
+            rss = self.assert_sound(c)
+            figure(name, rss_kb=rss, lines_typed=state["typed"])
+            if then == "change":
+                c.cmd("answer yes")
+                c.cmd("key Ctrl+N")
+                c.wait_window(SEARCH_DIALOG, timeout=DRAIN_BOUND_S + 15)
+                self.assertEqual(c.log(), "")
+                c.cmd("click 2")
+                self.assert_ends(c, timeout=DRAIN_BOUND_S + 15)
+            else:
+                c.quit()
+                self.assert_ends(c, timeout=DRAIN_BOUND_S + 15)
+            reset.set()
+        test.__name__ = f"test_{name}"
+        return test
+
+    test_relay_never_reads_then_change = never_reads_case("relay_never_reads_then_change", "change")
+    test_relay_never_reads_then_close = never_reads_case("relay_never_reads_then_close", "close")
+    test_relay_never_reads_then_resets = never_reads_case("relay_never_reads_then_resets", "reset")
+    del never_reads_case
 
     def test_relay_killed_while_the_user_types(self):
         self.serve(MATCH, login)

@@ -2,14 +2,19 @@
 link that breaks the record bounds without a word, and reports a record cut by the server's close
 with the framework's end-of-file box."""
 
+import os
 import random
+import shutil
+import socket
 import struct
+import tempfile
 import threading
 import time
 import unittest
+from unittest import mock
 
-from faults_base import DRAIN_BOUND_S, FaultCase, figure
-from hostile import MATCH, RELAY, record, sj
+from faults_base import DRAIN_BOUND_S, FaultCase, figure, only_loopback
+from hostile import MATCH, RELAY, login, record, sj
 from mirelo_harness import (NO_RESPONSE, OTHER_SERVER, SCALE, SEARCH_DIALOG, TITLE_EOF, wait_until)
 
 MIB = 1 << 20
@@ -248,6 +253,134 @@ class ServerFaults(FaultCase):
         [(NO_RESPONSE, YES), (NO_RESPONSE, NO), (OTHER_SERVER, NO)])
     del cmd_case, NO, YES
 
+
+    def test_server_never_reads(self):
+        """Replies that make no progress for the send limit: the storing archive goes, later
+        replies are skipped, what the server sends is still shown, and quit still ends."""
+        self.small_send_buffers()
+        sent = {}
+        stop = threading.Event()
+        def misbehave(conn):
+            # Each "hdl" asks for a reply; together they are far more than the buffers hold.
+            conn.send(record([b"hdl"] * 40000))
+            sent["t"] = time.monotonic()
+            conn.send(record([b"dspstill here"]))
+            stop.wait(120 * SCALE)
+            conn.close()
+        c, conn = self.searching(misbehave)
+        self.addCleanup(stop.set)
+        wait_until(lambda: sent.get("t"), 30, "the requests to be sent")
+        self.assert_repaints(c, lambda: time.monotonic() < sent["t"] + 10)
+        c.cmd("ping", timeout=60)  # answered once the stalled send has given up
+        c.wait_syslog("still here")
+        self.assertEqual(c.boxes(), [])
+        figure("server_never_reads", rss_kb=self.assert_sound(c))
+        c.cmd("click 2")
+        self.assert_ends(c, timeout=DRAIN_BOUND_S + 15)
+
+    def dns_case(name, mode):
+        """The matchmaking server's address as a host name, looked up through a name server of
+        the test's own (the client's /etc/resolv.conf is replaced in a mount namespace of its own)."""
+        def test(self):
+            if not only_loopback():
+                self.skipTest("needs a network namespace of its own for a name server on port 53")
+            dns = NameServer(mode)
+            self.addCleanup(dns.stop)
+            folder = tempfile.mkdtemp(prefix="mirelo-dns-")
+            self.addCleanup(shutil.rmtree, folder, True)
+            resolv = os.path.join(folder, "resolv.conf")
+            with open(resolv, "w") as f:
+                # One query, and a resolver willing to wait longer than the client does.
+                f.write(f"nameserver 127.0.0.1\noptions timeout:{RESOLVER_WAIT_S} attempts:1\n")
+            wrap = os.path.join(folder, "wrap.sh")
+            with open(wrap, "w") as f:
+                f.write(f'#!/bin/sh\nmount --bind {resolv} /etc/resolv.conf || exit 97\nexec "$@"\n')
+            os.chmod(wrap, 0o755)
+            if mode == "answer":
+                self.serve(MATCH, login)
+                relay = self.serve(RELAY, lambda conn: (conn.send(record([conn.recv_record()[1]])),
+                                                        conn.finish(60)))
+            wrapped = f"unshare -m {wrap} " + os.environ.get("MIRELO_TEST_WRAP", "")
+            with mock.patch.dict(os.environ, {"MIRELO_TEST_WRAP": wrapped}):
+                c = self.client()
+            c.cmd("field 1002 " + NAME)
+            if mode != "answer":
+                c.cmd("answer no")
+            c.search(self.HANDLE)
+            wait_until(lambda: dns.queries, 15, "the client's name query")
+            if mode == "answer":
+                c.wait_log(f"{self.HANDLE}: ", timeout=20)
+                self.assertEqual(len(relay.conns), 1)
+                figure(f"dns_{name}", rss_kb=self.assert_sound(c))
+                c.quit()
+                self.assert_ends(c)
+                return
+            if mode == "silent":
+                self.assert_repaints(c, lambda: time.monotonic() < dns.queries[0] + 10)
+            c.cmd("ping", timeout=RESOLVER_WAIT_S + 10)  # answered once the lookup is over
+            gave_up = time.monotonic() - dns.queries[0]
+            self.assertLess(gave_up, RESOLVER_WAIT_S, "the client waited as long as the resolver")
+            shown = wait_until(lambda: (b := c.boxes()) and b[-1].get("answer") and b, 10, "the retry question")
+            self.assertEqual([(b["text"], b["answer"]) for b in shown], [(NO_RESPONSE, 7)])
+            self.assertTrue(c.control(1)["enabled"], "search button after No")
+            figure(f"dns_{name}", rss_kb=self.assert_sound(c), gave_up_s=f"{gave_up:.2f}")
+            self.quit_search(c)
+        test.__name__ = f"test_{name}"
+        return test
+
+    test_name_server_that_never_answers = dns_case("name_server_never_answers", "silent")
+    test_name_that_does_not_exist = dns_case("name_does_not_exist", "nxdomain")
+    test_name_that_resolves = dns_case("name_resolves", "answer")
+    del dns_case
+
+
+NAME = "match.mirelo.test"
+RESOLVER_WAIT_S = 40
+
+
+class NameServer:
+    """A name server on 127.0.0.1:53 (UDP): "silent" never answers, "nxdomain" says that no name
+    exists, "answer" gives 127.0.0.1 for an address query. queries: when each query came."""
+
+    def __init__(self, mode):
+        self.mode = mode
+        self.queries = []
+        self.stopping = False
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", 53))
+        self.sock.settimeout(0.1)
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while not self.stopping:
+            try:
+                query, peer = self.sock.recvfrom(512)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            self.queries.append(time.monotonic())
+            if self.mode != "silent":
+                self.sock.sendto(self.reply(query), peer)
+
+    def reply(self, query):
+        end = 12
+        while query[end]:
+            end += query[end] + 1
+        qtype = struct.unpack(">H", query[end + 1:end + 3])[0]
+        question = query[12:end + 5]
+        if self.mode == "nxdomain":
+            return query[:2] + b"\x81\x83" + struct.pack(">HHHH", 1, 0, 0, 0) + question
+        if qtype != 1:
+            return query[:2] + b"\x81\x80" + struct.pack(">HHHH", 1, 0, 0, 0) + question
+        answer = b"\xc0\x0c" + struct.pack(">HHIH", 1, 1, 60, 4) + bytes([127, 0, 0, 1])
+        return query[:2] + b"\x81\x80" + struct.pack(">HHHH", 1, 1, 0, 0) + question + answer
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join(5)
+        self.sock.close()
 
 if __name__ == "__main__":
     unittest.main()

@@ -80,6 +80,24 @@ private:
     UINT m_port{0};
 };
 
+// A listener whose accept queue is already full: a further connect gets no answer at all (the
+// system drops its SYNs), as with a host whose packets are lost.
+class SilentListener {
+public:
+    SilentListener() : m_listener(0), m_queued(RawConnectTo(m_listener.port())) {}
+    UINT port() const { return m_listener.port(); }
+
+private:
+    static Fd RawConnectTo(UINT port) {
+        Fd fd{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+        sockaddr_in a = Loopback(port);
+        (void)::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return fd;
+    }
+    Listener m_listener;
+    Fd m_queued;
+};
+
 // A port on 127.0.0.1 that nothing listens on: bound once, then released.
 inline UINT ClosedPort() {
     Listener l;

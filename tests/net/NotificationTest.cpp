@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "net/SocketNotifier.h"
 #include "tests/net/Loopback.h"
@@ -140,6 +141,33 @@ TEST_F(Notifications, SocketDeletedInsideItsOwnNotification) {
     int end = 1;
     ReadToEnd(link.peer, 2000, &end);
     EXPECT_EQ(end, 0);
+}
+
+// Work a notification left for later runs from the loop, never inside a blocking call's wait
+// (where it would nest a second blocking call), and bytes on the socket wait behind it.
+TEST_F(Notifications, ContinuationWaitsOutABlockingCallAndGoesBeforeTheNextNotification) {
+    std::vector<std::string> order;
+    bool blockingWhenRan = true;
+    link.socket->onReceive = [&](Probe& s) {
+        order.push_back("receive");
+        char c{};
+        s.Receive(&c, 1);
+    };
+    Link quiet;
+    Open(quiet);
+    Write(link.peer, "x");
+    RunInHandler([&] {
+        link.socket->PostContinuation([&] {
+            order.push_back("continuation");
+            blockingWhenRan = CSocket::IsBlocking();
+        });
+        char c{};
+        EXPECT_EQ(quiet.socket->ReceiveWithin(&c, 1, 100), SOCKET_ERROR);  // nothing comes: a 100 ms wait
+        EXPECT_TRUE(order.empty());
+    });
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"continuation", "receive"}));
+    EXPECT_FALSE(blockingWhenRan);
 }
 
 // A message box opened by a handler runs a full loop, and the links rely on the socket's next

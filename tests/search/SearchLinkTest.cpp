@@ -7,6 +7,8 @@
 #include "SearchFixture.h"
 #include "framework/core/StringTable.h"
 #include "net/CSocket.h"
+#include "tests/net/AnswerLimit.h"
+#include "tests/net/Loopback.h"
 
 namespace {
 
@@ -77,6 +79,104 @@ TEST_F(Link, AFailedSendSilencesLaterRepliesOnly) {
     ExpectServerOk();
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(boxes.count(), 0u) << "a failed send or read reached the user";
+}
+
+// The server goes away at a record boundary, without a closing record: the link is dropped as
+// a closing record drops it, after the records that came first.
+enum class Ends { AfterTheRecordWasShown, InTheRecordsSegment, WithAReset };
+
+struct PeerEndCase {
+    const char* name;
+    Ends how;
+};
+inline void PrintTo(const PeerEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PeerEnd : public SearchTest, public ::testing::WithParamInterface<PeerEndCase> {};
+
+TEST_P(PeerEnd, RecordsFirstThenTheLinkIsDroppedAndQuitEnds) {
+    const Ends how = GetParam().how;
+    server.Start([&](FakePeer& peer, FakeServer& s) {
+        if (!Greeted(peer, s)) return;
+        peer.Send(Rec({"dspbefore the end"}));
+        if (how == Ends::AfterTheRecordWasShown && !s.WaitSignal()) return s.Fail("not shown");
+        if (how == Ends::WithAReset) return peer.Reset();
+        peer.ShutdownSend();
+        if (!peer.WaitEof()) return s.Fail("the link was not dropped");
+        if (!peer.Unread().empty()) s.Fail("the client wrote after the end");
+    });
+    const int result = RunModal(dialog, [&] {
+        TypeAndSearch("a");
+        ASSERT_TRUE(WaitUntil([&] { return SysLogHas("before the end"); }));
+        server.Signal();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSocket == nullptr; }));
+        EXPECT_TRUE(dialog.m_bServerOpen) << "dropped, not closed";
+        EXPECT_FALSE(dialog.m_btnSearch.IsWindowEnabled());
+        EXPECT_EQ(dialog.m_pArchiveIn, nullptr);
+        EXPECT_EQ(dialog.m_pArchiveOut, nullptr);
+        EXPECT_EQ(dialog.m_pFile, nullptr);
+        QuitButton()->click();
+    });
+    ExpectServerOk();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, PeerEnd,
+                         ::testing::Values(PeerEndCase{"EndAfterARecord", Ends::AfterTheRecordWasShown},
+                                           PeerEndCase{"RecordAndEndInOneSegment", Ends::InTheRecordsSegment},
+                                           PeerEndCase{"Reset", Ends::WithAReset}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A server whose packets are lost: the connect gives up like a refused one, windows repaint
+// meanwhile, and No leaves the dialog idle.
+TEST_F(Link, ConnectThatGetsNoAnswerAsksToRetry) {
+    nettest::AnswerLimit limit(500);
+    nettest::SilentListener silent;
+    CPartnerSearchDlg::s_nPortBase = silent.port();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (CSocket::IsBlocking()) ++ticks;
+    });
+    ticker.start(20);
+    boxes.Answer(IDNO);
+    RunModal(dialog, [&] {
+        TypeAndSearch("a");
+        EXPECT_TRUE(dialog.m_btnSearch.IsWindowEnabled());
+        dialog.EndDialog(IDCANCEL);
+    });
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.at(0).textUtf8, "サーバーの反応がありません\nリトライしますか？");
+    EXPECT_GT(ticks, 0);
+    EXPECT_FALSE(dialog.m_bServerOpen);
+    EXPECT_EQ(dialog.m_pSocket, nullptr);
+}
+
+// A server that never reads: once a reply makes no progress, the storing archive goes, the
+// remaining replies are skipped, and what the server sends is still handled.
+TEST_F(Link, ServerThatNeverReadsLosesTheRepliesNotTheLink) {
+    nettest::AnswerLimit limit(300);
+    server.Start([&](FakePeer& peer, FakeServer& s) {
+        if (!Greeted(peer, s)) return;
+        // Each "hdl" asks for a reply of some 60 bytes: far more than the buffers on the way hold.
+        peer.SendLines(std::vector<std::string>(300000, "hdl"));
+        peer.SendLines({"dspstill here"});
+        if (!s.WaitSignal()) return s.Fail("not told to go on");
+        peer.Reset();
+    });
+    const int result = RunModal(dialog, [&] {
+        TypeAndSearch(std::string(50, 'h').c_str());
+        EXPECT_TRUE(WaitUntil([&] { return SysLogHas("still here"); }, 30000)) << SysLog();
+        EXPECT_EQ(dialog.m_pArchiveOut, nullptr);
+        EXPECT_NE(dialog.m_pArchiveIn, nullptr);
+        server.Signal();
+        QuitButton()->click();
+    });
+    ExpectServerOk();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 // The drain after the close record waits for the server's close, but not for ever.
