@@ -31,7 +31,7 @@ function(mirelo_layer name)
   set_property(GLOBAL APPEND PROPERTY MIRELO_LAYERS ${name})
   mirelo_include_root(${name} EXPOSE ${L_EXPOSE})
   target_include_directories(${name} PUBLIC ${MIRELO_INCLUDE_ROOT})
-  target_link_libraries(${name} PRIVATE mirelo_warnings)
+  target_link_libraries(${name} PRIVATE mirelo_warnings mirelo_hardening)
 endfunction()
 
 # Writes each layer's direct dependencies (our layers and Qt modules) to layers.txt, one line per

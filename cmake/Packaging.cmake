@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 set(MIRELO_DIST ${PROJECT_SOURCE_DIR}/dist)
 
 install(FILES ${MIRELO_DIST}/mirelo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${MIRELO_DIST}/org.mirelo.Mirelo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${MIRELO_DIST}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirelo)
 
 foreach(size 16 32 48)
   install(FILES ${MIRELO_DIST}/icons/${size}x${size}/mirelo.png
@@ -22,6 +24,14 @@ install(FILES ${MIRELO_SCALABLE_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
 
 # Manual pages, compressed as Debian installs them (-n: no time stamp, so builds repeat byte for byte).
 find_program(GZIP_EXECUTABLE gzip)
+if(GZIP_EXECUTABLE)
+  set(MIRELO_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${MIRELO_CHANGELOG}
+    COMMAND ${GZIP_EXECUTABLE} -9nc ${MIRELO_DIST}/changelog > ${MIRELO_CHANGELOG}
+    DEPENDS ${MIRELO_DIST}/changelog VERBATIM)
+  add_custom_target(changelog ALL DEPENDS ${MIRELO_CHANGELOG})
+  install(FILES ${MIRELO_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirelo)
+endif()
 foreach(page mirelo.1 mirelo-peer.1)
   if(GZIP_EXECUTABLE)
     set(gz ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
@@ -41,7 +51,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "mirelo developers")
-set(CPACK_PACKAGE_CONTACT "mirelo developers <mirelo@localhost>")
+# The address users and Debian's tools write to; set it to the real one when building a release.
+set(MIRELO_MAINTAINER "mirelo developers <mirelo@mirelo.example>" CACHE STRING "Package maintainer")
+set(CPACK_PACKAGE_CONTACT "${MIRELO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-to-one text chat with a partner found by a matchmaking server")
 # Debian wants the long description in short lines; CPack puts the summary in front of it.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -56,6 +68,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6 (>= 6.4), libqt6gui6, libqt6core6, qt6-qpa-plugins, fonts-noto-cjk, libc6, libstdc++6")
+# The libraries come from dpkg-shlibdeps; what it cannot see is named here: Qt's platform plugins,
+# its Japanese translation, the Japanese UI font and the font that has what that one lacks.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, fonts-dejavu-core")
 include(CPack)

@@ -6,11 +6,14 @@
 #include "res/icons/icon128_16.xpm"
 #include "res/icons/icon128_32.xpm"
 #include "res/icons/icon128_48.xpm"
+#include "res/icons/icon128_64.xpm"
+#include "res/icons/icon128_96.xpm"
 
 namespace res {
 namespace {
 
-constexpr Xpm kIcon128[] = {icon128_16_xpm, icon128_32_xpm, icon128_48_xpm};
+// 64 and 96: the 32 and 48 pixel sizes on screens with a device pixel ratio of 2.
+constexpr Xpm kIcon128[] = {icon128_16_xpm, icon128_32_xpm, icon128_48_xpm, icon128_64_xpm, icon128_96_xpm};
 constexpr Icon kIcons[] = {
     {128, kIcon128, std::size(kIcon128)},
 };

@@ -49,7 +49,8 @@ struct ToolBar {
     int buttonHeight;
     const unsigned* items;  // command ids; 0 is a separator
     std::size_t count;
-    Xpm bitmap;  // the images of the non-separator items side by side, in item order
+    Xpm bitmap;             // the images of the non-separator items side by side, in item order
+    Xpm bitmap2x{nullptr};  // the same at twice the size, for a device pixel ratio above 1
 };
 
 struct Icon {

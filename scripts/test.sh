@@ -33,6 +33,9 @@ echo "== plain build (g++)"
 scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WERROR=ON
 run_ctest build
 
+echo "== the Debian package"
+scripts/check-package.sh build
+
 echo "== ASan + UBSan build (clang++)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

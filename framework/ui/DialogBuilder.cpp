@@ -115,12 +115,18 @@ QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window) {
         case res::ControlKind::Icon: {
             auto* label = new QLabel(window);
             if (const res::Icon* icon = res::FindIcon(c.iconId)) {
-                // The platform shows an icon control at the standard icon size, whatever the template says.
+                // The platform shows an icon control at the standard icon size, whatever the template
+                // says; on a screen with a device pixel ratio above 1 from the picture of that many
+                // device pixels, so that it stays sharp.
+                const qreal ratio = window->devicePixelRatioF();
+                const int pixels = qRound(32 * ratio);
                 for (std::size_t i = 0; i < icon->count; ++i) {
                     QPixmap picture(icon->images[i]);
-                    if (picture.width() >= 32 || i + 1 == icon->count) {
-                        label->setPixmap(
-                            picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    if (picture.width() >= pixels || i + 1 == icon->count) {
+                        picture =
+                            picture.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                        picture.setDevicePixelRatio(ratio);
+                        label->setPixmap(picture);
                         break;
                     }
                 }

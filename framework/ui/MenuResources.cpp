@@ -11,6 +11,7 @@
 
 #include "framework/ui/CCmdTarget.h"
 #include "framework/ui/CFrameWnd.h"
+#include "framework/ui/MenuItemAccessible.h"
 #include "res/MenuResource.h"
 
 namespace {
@@ -73,6 +74,7 @@ BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource) {
     const res::Menu* resource = res::FindMenu(nIDResource);
     QMainWindow* window = frame.GetMainWindow();
     if (resource == nullptr || window == nullptr) return FALSE;
+    menuitemaccessible::Install();
     QMenuBar* bar = window->menuBar();
     bar->clear();
     for (std::size_t p = 0; p < resource->count; ++p) {

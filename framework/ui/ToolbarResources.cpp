@@ -32,6 +32,9 @@ BOOL Build(QToolBar* pBar, UINT nIDResource, std::vector<Button>& rButtons, std:
     for (std::size_t i = 0; i < resource->count; ++i)
         if (resource->items[i] != 0) ++images;
     if (strip.isNull() || strip.width() < images * w || strip.height() < h) return FALSE;
+    // The sharp pictures for a device pixel ratio above 1, when the resource has them.
+    QImage strip2x = resource->bitmap2x != nullptr ? QImage(resource->bitmap2x) : QImage();
+    if (strip2x.width() < images * w * 2 || strip2x.height() < h * 2) strip2x = QImage();
 
     pBar->clear();
     rButtons.clear();
@@ -43,7 +46,12 @@ BOOL Build(QToolBar* pBar, UINT nIDResource, std::vector<Button>& rButtons, std:
             rButtons.push_back({0, pBar->addSeparator()});
             continue;
         }
-        const QIcon icon(QPixmap::fromImage(strip.copy(image * w, 0, w, h)));
+        QIcon icon(QPixmap::fromImage(strip.copy(image * w, 0, w, h)));
+        if (!strip2x.isNull()) {
+            QPixmap sharp = QPixmap::fromImage(strip2x.copy(image * w * 2, 0, w * 2, h * 2));
+            sharp.setDevicePixelRatio(2.0);
+            icon.addPixmap(sharp);
+        }
         ++image;
         QAction* action = pBar->addAction(icon, ToolTipOf(nID));
         action->setData(nID);

@@ -2,7 +2,8 @@
 """Draws the program's pictures as XPM (16 colours) and SVG; run from this folder.
 
 Toolbar: five 16x15 images side by side (80x15), in button order: change, cut, copy, paste, about.
-Icon: a speech bubble in 16, 32 and 48 pixels, plus the same picture as SVG.
+Toolbar at twice the size (160x30) for screens with a device pixel ratio of 2: every pixel doubled.
+Icon: a speech bubble in 16, 32 and 48 pixels and at twice those (64, 96), plus the same picture as SVG.
 The XPM files are C arrays that res/*.cpp include, so nothing is loaded at run time.
 """
 
@@ -178,7 +179,10 @@ if __name__ == "__main__":
     strip = ["".join(img[j] for img in images) for j in range(15)]
     with open("toolbar128.xpm", "w") as f:
         f.write(xpm("toolbar128_xpm", strip))
-    for size in (16, 32, 48):
+    doubled = ["".join(c * 2 for c in row) for row in strip for _ in range(2)]
+    with open("toolbar128_2x.xpm", "w") as f:
+        f.write(xpm("toolbar128_2x_xpm", doubled))
+    for size in (16, 32, 48, 64, 96):
         with open(f"icon128_{size}.xpm", "w") as f:
             f.write(xpm(f"icon128_{size}_xpm", bubble(size)))
     with open("mirelo.svg", "w") as f:

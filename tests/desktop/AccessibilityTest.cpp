@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -71,6 +73,29 @@ TEST_F(MainWindowAccessibility, PanesHaveJapaneseNamesAndDescriptions) {
         {"会話ログ", QAccessible::EditableText, "相手とのやりとりが表示されます"},
     };
     EXPECT_EQ(FocusableOf(Window()), expected);
+}
+
+// Menu items keep their texts on screen; what a screen reader hears has no shortcut column.
+TEST_F(MainWindowAccessibility, MenuItemNamesCarryNoShortcutColumn) {
+    std::vector<std::pair<std::string, std::string>> items;  // name, key binding
+    for (QAction* popup : Window()->menuBar()->actions()) {
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup->menu());
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface* node = menu->child(i);
+            ASSERT_NE(node, nullptr);
+            if (node->role() == QAccessible::Separator) continue;
+            EXPECT_EQ(node->role(), QAccessible::MenuItem);
+            items.emplace_back(node->text(QAccessible::Name).toStdString(),
+                               node->text(QAccessible::Accelerator).toStdString());
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"ﾁｪﾝｼﾞ(N)", "Ctrl+N"},    {"ｱﾌﾟﾘｹｰｼｮﾝの終了(X)", "Alt+X"}, {"元に戻す(U)", "Ctrl+Z"},
+        {"切り取り(T)", "Ctrl+X"}, {"ｺﾋﾟｰ(C)", "Ctrl+C"},           {"貼り付け(P)", "Ctrl+V"},
+        {"ﾂｰﾙ ﾊﾞｰ(T)", "Alt+T"},   {"ｽﾃｰﾀｽ ﾊﾞｰ(S)", "Alt+S"},       {"ﾊﾞｰｼﾞｮﾝ情報(mirelo) (A)...", "Alt+A"},
+    };
+    EXPECT_EQ(items, expected);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QStringList>
+#include <cstdlib>
 
 #include "framework/ui/QtTranslation.h"
 #include "tests/desktop/MainWindowHost.h"
@@ -27,6 +28,19 @@ TEST_F(QtTextsTest, InputPaneContextMenuUsesQtsJapaneseTexts) {
         expected << japanese;
     }
     EXPECT_EQ(shown, expected);
+}
+
+// Not a test: a picture of the menu for the documentation, written where MIRELO_PICTURE names.
+//   desktop_tests --gtest_also_run_disabled_tests --gtest_filter='*Picture*'
+TEST_F(QtTextsTest, DISABLED_ContextMenuPicture) {
+    const char* path = std::getenv("MIRELO_PICTURE");
+    ASSERT_NE(path, nullptr);
+    Input()->setText(QStringLiteral("こんにちは"));
+    Input()->selectAll();
+    const std::unique_ptr<QMenu> menu(Input()->createStandardContextMenu());
+    menu->popup(Input()->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    EXPECT_TRUE(menu->grab().save(QString::fromLocal8Bit(path)));
 }
 
 }  // namespace

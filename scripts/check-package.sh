@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the Debian package from an already built tree and checks it as Debian's tools do: lintian
+# (any error or warning fails; informational tags may stay), desktop-file-validate and
+# appstreamcli validate. Usage: scripts/check-package.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+
+desktop-file-validate "$root/dist/mirelo.desktop"
+appstreamcli validate --no-net "$root/dist/org.mirelo.Mirelo.metainfo.xml"
+
+rm -f "$build"/mirelo_*.deb
+(cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log"; exit 1; }
+deb=$(ls "$build"/mirelo_*.deb)
+echo "== lintian $(basename "$deb")"
+lintian --fail-on error,warning --info "$deb"
