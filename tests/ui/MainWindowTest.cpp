@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, MenuHasItsItemsTextsAndCommands) {
 TEST_F(MainWindowTest, ToolbarHasSevenItemsWithImagesAndTips) {
     const CToolBar& bar = Frame()->m_wndToolBar;
     const std::vector<std::pair<UINT, std::string>> expected = {
-        {ID_FILE_NEW, "退室"},       {0, ""}, {ID_EDIT_CUT, "切り取り"},    {ID_EDIT_COPY, "ｺﾋ"},
+        {ID_FILE_NEW, "退室"},       {0, ""}, {ID_EDIT_CUT, "切り取り"},    {ID_EDIT_COPY, "ｺﾋﾟｰ"},
         {ID_EDIT_PASTE, "貼り付け"}, {0, ""}, {ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報"}};
     ASSERT_EQ(bar.GetCount(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -392,6 +392,21 @@ TEST_F(MainWindowTest, ChangeAnsweredYesLeavesAndSearchesAgainInTheSameWindow) {
     EXPECT_EQ(PaneText(0), "");
     AcceptRelay();
     EXPECT_NE(Doc()->m_pArchiveOut, nullptr);
+}
+
+TEST_F(MainWindowTest, ANewChatStartsWithTheInputLineFocusedWhicheverPaneHadIt) {
+    Pane(0)->SetFocus();
+    ASSERT_EQ(Frame()->GetActiveView(), Pane(0));
+    m_boxes.Answer(IDYES);
+    WhileBlocked relay([&] {
+        (void)nettest::ReadToEnd(m_relay, 2000);
+        m_relay.reset();
+    });
+    ChooseFromMenu(ID_FILE_NEW);
+    ASSERT_EQ(m_searches, 2);
+    AcceptRelay();
+    EXPECT_EQ(Frame()->GetActiveView(), Pane(1));
+    EXPECT_EQ(QApplication::focusWidget(), Input());
 }
 
 TEST_F(MainWindowTest, ViewItemsTickWhileTheirBarIsShown) {
