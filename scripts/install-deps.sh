@@ -5,10 +5,10 @@ set -euo pipefail
 
 what=${1:-test}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-noto-cjk iproute2
-          libx11-dev)
+          libx11-dev libxcb-xkb-dev)
 if [ "$what" = test ]; then
   packages+=(qt6-base-private-dev clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev python3
-             iproute2 util-linux procps xvfb xauth x11-utils)
+             iproute2 util-linux procps xvfb xauth x11-utils xdotool)
 fi
 [ "$what" = valgrind ] && packages=(valgrind)
 

@@ -1,13 +1,11 @@
 #include "framework/ui/CEditView.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -20,6 +18,7 @@
 #include "framework/core/Cp932.h"
 #include "framework/core/Dispatch.h"
 #include "framework/ui/CDC.h"
+#include "framework/ui/ClipboardState.h"
 #include "framework/ui/EditFitWidth.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/MenuResources.h"
@@ -333,13 +332,6 @@ void CEditView::Paste() {
         line->paste();
 }
 
-namespace {
-bool ClipboardHasText() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data != nullptr && data->hasText() && !data->text().isEmpty();
-}
-}  // namespace
-
 BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     switch (nID) {
         case ID_EDIT_UNDO:
@@ -362,7 +354,7 @@ BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
             return TRUE;
         case ID_EDIT_PASTE:
             if (pCmdUI)
-                pCmdUI->Enable(ClipboardHasText() ? TRUE : FALSE);
+                pCmdUI->Enable(clipboardstate::HasText() ? TRUE : FALSE);
             else
                 Paste();
             return TRUE;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -257,6 +258,28 @@ TEST_F(MainWindowTest, IndicatorsShowTheirTextsWhileTheirKeysAreOn) {
     EXPECT_EQ(pane(2), "");
     EXPECT_EQ(pane(3), "NUM");
     EXPECT_EQ(pane(4), "SCRL");
+}
+
+TEST_F(MainWindowTest, IdleUpdateRunsAfterAnEventAndNeverOnItsOwn) {
+    int updates = 0;  // the indicators are asked once per update
+    CStatusBar::SetKeyStateProbe([&](UINT nID) {
+        if (nID == ID_INDICATOR_CAPS) ++updates;
+        return false;
+    });
+    // The main loop itself, blocking between events (the caret blinks meanwhile).
+    auto runLoop = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runLoop(300);
+    updates = 0;
+    runLoop(1200);
+    EXPECT_EQ(updates, 0) << "nothing happened, so nothing was updated";
+    QTest::keyClick(Input(), Qt::Key_A);
+    runLoop(300);
+    EXPECT_GE(updates, 1) << "a key press is followed by an update";
+    EXPECT_LE(updates, 2);
 }
 
 enum class Via { Menu, Keys, Toolbar };
