@@ -4,6 +4,7 @@
 # programs run at the same time; their start order alternates). Runs its own Xvfb, the local
 # server with its partner bot, and everything in a private network namespace.
 #   bench/idle/run.sh [BUILD_DIR] [SECONDS] [ROUNDS]      (defaults: build, 30, 2)
+# MIRELO_IDLE_CLIENT: another client binary to measure (an older build, say).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,7 +51,7 @@ for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.05; done
 
 # The client's search dialog: the handle is filled in from mirelo.ini, Enter searches; the bot
 # pairs at once and the chat window opens.
-"$build/app/mirelo" 2>"$work/mirelo.log" &
+"${MIRELO_IDLE_CLIENT:-$build/app/mirelo}" 2>"$work/mirelo.log" &
 client=$!
 pids+=($client)
 dialog=$(xdotool search --sync --onlyvisible --pid "$client" --name . | head -1)
