@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the local server with its partner bot in the background,
-# starts the client against it, and stops the server when the client exits.
+# starts the client against it, and stops the server when the client exits. The client runs in a
+# working folder of its own (MIRELO_WORKDIR, by default under the user's state folder), so its
+# handle file mirelo.ini stays out of the source tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,5 +16,14 @@ fi
 scripts/install-deps.sh run
 scripts/build.sh build-run -DCMAKE_CXX_COMPILER=g++ -DMIRELO_TESTS=OFF -DMIRELO_BENCH=OFF
 
+work=${MIRELO_WORKDIR:-${XDG_STATE_HOME:-$HOME/.local/state}/mirelo}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+case "$work/" in
+  "$root"/*) echo "MIRELO_WORKDIR ($work) is inside the source tree; choose a folder outside $root" >&2; exit 1 ;;
+esac
+echo "mirelo runs in $work (its handle file: $work/mirelo.ini)"
+cd "$work"
+
 # The server listens on ports 700/701, which need root or a private network namespace.
-exec scripts/with-netns.sh scripts/run-session.sh build-run
+exec "$root/scripts/with-netns.sh" "$root/scripts/run-session.sh" "$root/build-run"

@@ -1,6 +1,7 @@
 #include "ui/CSendView.h"
 
 #include "app/CMireloDoc.h"
+#include "framework/ui/CFrameWnd.h"
 
 IMPLEMENT_DYNCREATE(CSendView, CEditView)
 
@@ -16,6 +17,11 @@ BOOL CSendView::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CSendView::OnDraw(CDC* /*pDC*/) {}
+
+void CSendView::OnInitialUpdate() {
+    CEditView::OnInitialUpdate();
+    if (CFrameWnd* pFrame = GetParentFrame()) pFrame->SetActiveView(this, TRUE);
+}
 
 void CSendView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     // A carriage return that comes with a repeat count of more than one is left to the control.

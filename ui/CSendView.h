@@ -12,6 +12,9 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnDraw(CDC* pDC) override;
+    // Every new chat (the first and each after File > Change) starts with the input line active,
+    // whichever pane the user was in before.
+    void OnInitialUpdate() override;
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
     CMireloDoc* GetDocument() const;

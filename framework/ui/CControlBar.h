@@ -11,7 +11,6 @@ class CFrameWnd;
 class QAction;
 class QMainWindow;
 class QLabel;
-class QTimer;
 
 class CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
@@ -96,5 +95,5 @@ private:
     std::vector<UINT> m_ids;
     std::vector<CString> m_texts;  // indicator texts, loaded once
     std::vector<QLabel*> m_panes;  // owned by the bar's widget
-    QTimer* m_pTimer{nullptr};     // owned by the bar's widget
+    bool m_bWatchingKeys{false};
 };

@@ -1,29 +1,26 @@
 #include "framework/ui/CEditView.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QValidator>
 #include <algorithm>
 
 #include "framework/core/Cp932.h"
 #include "framework/core/Dispatch.h"
 #include "framework/ui/CDC.h"
 #include "framework/ui/DesktopNotifier.h"
+#include "framework/ui/ClipboardState.h"
+#include "framework/ui/EditFitWidth.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/MenuResources.h"
 #include "framework/ui/WidgetText.h"
@@ -35,33 +32,6 @@ namespace {
 QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
-
-// A single-line edit without ES_AUTOHSCROLL takes no more than its visible width shows. Text set
-// by the program (setText) is not checked, and a narrower field keeps what it already holds.
-class FitWidthValidator : public QValidator {
-public:
-    explicit FitWidthValidator(QLineEdit* pEdit) : QValidator(pEdit), m_edit(pEdit) {}
-
-    State validate(QString& input, int& /*pos*/) const override {
-        return m_edit->fontMetrics().horizontalAdvance(input) <= AvailableWidth() ? Acceptable : Invalid;
-    }
-
-private:
-    int AvailableWidth() const {
-        QStyleOptionFrame option;
-        option.initFrom(m_edit);
-        option.rect = m_edit->contentsRect();
-        option.lineWidth = m_edit->hasFrame()
-                               ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_edit)
-                               : 0;
-        const QRect text = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_edit);
-        const QMargins margins = m_edit->textMargins();
-        // QLineEdit keeps 2 pixels on each side of the text and 1 for the caret.
-        return text.width() - margins.left() - margins.right() - 2 * 2 - 1;
-    }
-
-    QLineEdit* m_edit;
-};
 
 // Code of the first character of a key's text, as a typed character reaches an ANSI window.
 UINT CharCodeOf(const QString& text) {
@@ -180,7 +150,10 @@ QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent) {
         edit->setMaxLength(kMaxChars);
         edit->setFrame((cs.style & WS_BORDER) != 0);
         edit->setReadOnly((cs.style & ES_READONLY) != 0);
-        if (!(cs.style & ES_AUTOHSCROLL)) edit->setValidator(new FitWidthValidator(edit));
+        if (!(cs.style & ES_AUTOHSCROLL)) editfit::Install(edit);
+        // As a pane it takes the height its splitter row gives it, its one line at the top.
+        edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = edit;
     }
     widget->setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -359,13 +332,6 @@ void CEditView::Paste() {
         line->paste();
 }
 
-namespace {
-bool ClipboardHasText() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data != nullptr && data->hasText() && !data->text().isEmpty();
-}
-}  // namespace
-
 BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     switch (nID) {
         case ID_EDIT_UNDO:
@@ -388,7 +354,7 @@ BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
             return TRUE;
         case ID_EDIT_PASTE:
             if (pCmdUI)
-                pCmdUI->Enable(ClipboardHasText() ? TRUE : FALSE);
+                pCmdUI->Enable(clipboardstate::HasText() ? TRUE : FALSE);
             else
                 Paste();
             return TRUE;

@@ -1,6 +1,5 @@
 #include "framework/ui/CFrameWnd.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,7 +8,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -23,6 +21,7 @@
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/ExceptionHandler.h"
 #include "framework/ui/FrameResources.h"
+#include "framework/ui/IdleUpdate.h"
 #include "net/CSocket.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -106,28 +105,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     window->resize(cs.cx, cs.cy);
     Attach(window, pParentWnd);
 
-    // The bars' items follow the state of the moment the queue runs dry, as idle processing does;
-    // at most every kIdleUpdateMs, so that a stream of events does not keep the route busy. The
-    // update that a skipped turn owes comes from a timer, whose own turn is not counted as new.
-    auto* idleTimer = new QTimer(window);
-    idleTimer->setSingleShot(true);
-    QObject::connect(idleTimer, &QTimer::timeout, window, [this] {
-        m_bIdleFromTimer = true;
-        RunIdleUpdate();
-    });
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window,
-                     [this, idleTimer] {
-                         if (m_bIdleFromTimer) {
-                             m_bIdleFromTimer = false;
-                             return;
-                         }
-                         if (std::chrono::steady_clock::now() - m_lastIdleUpdate <
-                             std::chrono::milliseconds(kIdleUpdateMs)) {
-                             if (!idleTimer->isActive()) idleTimer->start(kIdleUpdateMs);
-                             return;
-                         }
-                         RunIdleUpdate();
-                     });
+    // The bars' items follow the state of the moment the queue runs dry, as idle processing does.
+    idleupdate::Install(window, [this] { RunIdleUpdate(); });
     // The pane that takes the focus becomes the active view, as a click into it makes it.
     QObject::connect(qApp, &QApplication::focusChanged, window, [this](QWidget* /*old*/, QWidget* now) {
         for (QWidget* w = now; w != nullptr && w != m_pWidget; w = w->parentWidget()) {
@@ -412,7 +391,6 @@ void CFrameWnd::ExecuteCommand(UINT nID) {
 }
 
 void CFrameWnd::RunIdleUpdate() {
-    m_lastIdleUpdate = std::chrono::steady_clock::now();
     if (m_pWidget != nullptr && m_pWidget->isVisible() && !CSocket::IsBlocking()) OnIdleUpdateCmdUI();
 }
 

@@ -2,7 +2,6 @@
 // A top-level window with a menu, control bars and a client (the panes). It routes commands
 // active pane -> document -> frame -> application, handles the View menu's bar commands, shows
 // command prompts in the status bar's message pane, and asks its document before it closes.
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -100,7 +99,6 @@ protected:
 
 private:
     friend class FrameWindowAccess;
-    static constexpr int kIdleUpdateMs = 100;
     void RunIdleUpdate();
     CCreateContext* m_pCreateContext{nullptr};
     CView* m_pActiveView{nullptr};
@@ -113,6 +111,4 @@ private:
     DWORD m_dwStyle{0};
     bool m_bInIdleUpdate{false};
     bool m_bClosePending{false};
-    bool m_bIdleFromTimer{false};
-    std::chrono::steady_clock::time_point m_lastIdleUpdate{};
 };

@@ -2,7 +2,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "framework/core/StringTable.h"
 #include "framework/ui/CControlBar.h"
@@ -28,10 +27,6 @@ bool KeyStateOn(UINT nID) {
     if (const CStatusBar::KeyStateProbe& probe = Probe()) return probe(nID);
     return keyindicators::State(nID).value_or(false);
 }
-
-// Lock keys can change while another window has the keyboard, so the panes look again this often
-// besides on every idle update.
-constexpr int kRefreshMs = 300;
 
 }  // namespace
 
@@ -91,10 +86,10 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     if (!m_ids.empty() && m_ids.front() == ID_SEPARATOR && AfxLoadString(AFX_IDS_IDLEMESSAGE, idle))
         SetPaneText(0, idle);
     RefreshIndicators();
-    if (m_pTimer == nullptr && keyindicators::Available()) {
-        m_pTimer = new QTimer(bar);
-        QObject::connect(m_pTimer, &QTimer::timeout, bar, [this] { RefreshIndicators(); });
-        m_pTimer->start(kRefreshMs);
+    // Lock keys change while another window has the keyboard too: the window system tells us.
+    if (!m_bWatchingKeys) {
+        m_bWatchingKeys = true;
+        keyindicators::Watch(bar, [this] { RefreshIndicators(); });
     }
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -177,7 +178,7 @@ TEST_F(MainWindowTest, MenuHasItsItemsTextsAndCommands) {
 TEST_F(MainWindowTest, ToolbarHasSevenItemsWithImagesAndTips) {
     const CToolBar& bar = Frame()->m_wndToolBar;
     const std::vector<std::pair<UINT, std::string>> expected = {
-        {ID_FILE_NEW, "退室"},       {0, ""}, {ID_EDIT_CUT, "切り取り"},    {ID_EDIT_COPY, "ｺﾋ"},
+        {ID_FILE_NEW, "退室"},       {0, ""}, {ID_EDIT_CUT, "切り取り"},    {ID_EDIT_COPY, "ｺﾋﾟｰ"},
         {ID_EDIT_PASTE, "貼り付け"}, {0, ""}, {ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報"}};
     ASSERT_EQ(bar.GetCount(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -257,6 +258,28 @@ TEST_F(MainWindowTest, IndicatorsShowTheirTextsWhileTheirKeysAreOn) {
     EXPECT_EQ(pane(2), "");
     EXPECT_EQ(pane(3), "NUM");
     EXPECT_EQ(pane(4), "SCRL");
+}
+
+TEST_F(MainWindowTest, IdleUpdateRunsAfterAnEventAndNeverOnItsOwn) {
+    int updates = 0;  // the indicators are asked once per update
+    CStatusBar::SetKeyStateProbe([&](UINT nID) {
+        if (nID == ID_INDICATOR_CAPS) ++updates;
+        return false;
+    });
+    // The main loop itself, blocking between events (the caret blinks meanwhile).
+    auto runLoop = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runLoop(300);
+    updates = 0;
+    runLoop(1200);
+    EXPECT_EQ(updates, 0) << "nothing happened, so nothing was updated";
+    QTest::keyClick(Input(), Qt::Key_A);
+    runLoop(300);
+    EXPECT_GE(updates, 1) << "a key press is followed by an update";
+    EXPECT_LE(updates, 2);
 }
 
 enum class Via { Menu, Keys, Toolbar };
@@ -392,6 +415,21 @@ TEST_F(MainWindowTest, ChangeAnsweredYesLeavesAndSearchesAgainInTheSameWindow) {
     EXPECT_EQ(PaneText(0), "");
     AcceptRelay();
     EXPECT_NE(Doc()->m_pArchiveOut, nullptr);
+}
+
+TEST_F(MainWindowTest, ANewChatStartsWithTheInputLineFocusedWhicheverPaneHadIt) {
+    Pane(0)->SetFocus();
+    ASSERT_EQ(Frame()->GetActiveView(), Pane(0));
+    m_boxes.Answer(IDYES);
+    WhileBlocked relay([&] {
+        (void)nettest::ReadToEnd(m_relay, 2000);
+        m_relay.reset();
+    });
+    ChooseFromMenu(ID_FILE_NEW);
+    ASSERT_EQ(m_searches, 2);
+    AcceptRelay();
+    EXPECT_EQ(Frame()->GetActiveView(), Pane(1));
+    EXPECT_EQ(QApplication::focusWidget(), Input());
 }
 
 TEST_F(MainWindowTest, ViewItemsTickWhileTheirBarIsShown) {

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <ostream>
 
 #include "tests/chat/ChatFixture.h"
 #include "tests/support/CStringPrinter.h"
@@ -107,19 +108,111 @@ TEST_F(PanesTest, EnterDuringACompositionCommitsItAndSendsNothing) {
     EXPECT_EQ(Read(line.size()), line);
 }
 
-TEST_F(PanesTest, InputTakesNoMoreThanItsWidthShows) {
+// Whatever way text enters the input pane, it keeps the longest leading part that fits.
+struct FitCase {
+    const char* name;
+    const char* before;  // typed first
+    int caret;           // where the caret is then; -1: at the end
+    enum { Typed, Commit, Paste } how;
+    QString entered;
+};
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputFitTest : public PanesTest, public ::testing::WithParamInterface<FitCase> {
+protected:
+    // Key by key, each key with its text (QTest's own key clicks know ASCII only).
+    void Type(const QString& text) {
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(Input(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(Input(), &release);
+        }
+    }
+    void Enter(const FitCase& c) {
+        switch (c.how) {
+            case FitCase::Typed:
+                Type(c.entered);
+                break;
+            case FitCase::Commit: {
+                QInputMethodEvent commit;
+                commit.setCommitString(c.entered);
+                QApplication::sendEvent(Input(), &commit);
+                break;
+            }
+            case FitCase::Paste:
+                QGuiApplication::clipboard()->setText(c.entered);
+                m_input.OnCmdMsg(ID_EDIT_PASTE, nullptr);
+                break;
+        }
+    }
+};
+
+TEST_P(InputFitTest, KeepsTheLongestPrefixThatFitsAndEnterSendsIt) {
+    const FitCase& c = GetParam();
+    Open();
     m_host.GetWidget()->resize(400, 100);
-    Input()->resize(120, 24);
+    Input()->resize(160, 24);
+    m_host.GetWidget()->show();
+    Input()->setFocus();
+    Type(QString::fromUtf8(c.before));
+    const QString before = Input()->text();
+    ASSERT_EQ(before, QString::fromUtf8(c.before)) << "the fixture's text fits";
+    const int caret = c.caret < 0 ? static_cast<int>(before.size()) : c.caret;
+    Input()->setCursorPosition(caret);
+
+    Enter(c);
+    const QString text = Input()->text();
+    const qsizetype kept = text.size() - before.size();
+    ASSERT_GT(kept, 0) << "part of it was taken";
+    ASSERT_LT(kept, c.entered.size()) << "the case overflows the pane";
+    EXPECT_EQ(text, before.left(caret) + c.entered.left(kept) + before.mid(caret));
+    EXPECT_FALSE(c.entered.at(kept - 1).isHighSurrogate()) << "no half character";
+    EXPECT_EQ(Input()->cursorPosition(), caret + kept) << "the caret is after what was taken";
+    EXPECT_LE(Input()->fontMetrics().horizontalAdvance(text), Input()->width());
+
+    // Longest: the next character does not fit either (a key types one UTF-16 unit only).
+    if (!c.entered.at(kept).isHighSurrogate()) {
+        Type(c.entered.mid(kept, 1));
+        EXPECT_EQ(Input()->text(), text);
+    }
+
+    QTest::keyClick(Input(), Qt::Key_Return);
+    const std::string line = Line(cp932::FromUtf8(text.toStdString()));
+    EXPECT_EQ(Read(line.size()), line);
+    EXPECT_EQ(InputText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, InputFitTest,
+    ::testing::Values(FitCase{"TypedKeyByKey", "", -1, FitCase::Typed, QString(200, QLatin1Char('w'))},
+                      FitCase{"InputMethodCommitWiderThanTheFreeSpace", "abc", -1, FitCase::Commit,
+                              QStringLiteral("日本語の文章を変換しました").repeated(4)},
+                      FitCase{"PasteWiderThanThePane", "", -1, FitCase::Paste,
+                              QString(500, QLatin1Char('x'))},
+                      FitCase{"PasteIntoAHalfFullPane", "wwwwwwww", -1, FitCase::Paste,
+                              QStringLiteral("ｺﾋﾟｰ貼り付け").repeated(10)},
+                      FitCase{"PasteBeforeTextKeepsWhatFollows", "abcdef", 3, FitCase::Paste,
+                              QString(300, QLatin1Char('m'))},
+                      FitCase{"WideCharactersStayWhole", "a", -1, FitCase::Paste,
+                              QString::fromUtf8("\xF0\x9F\x98\x80").repeated(60)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PanesTest, InputThatOverflowsAfterNarrowingIsKeptAndCanBeDeleted) {
+    m_host.GetWidget()->resize(400, 100);
+    Input()->resize(160, 24);
     m_host.GetWidget()->show();
     Input()->setFocus();
     QTest::keyClicks(Input(), QString(200, QLatin1Char('w')));
-    const int shown = static_cast<int>(Input()->text().size());
-    EXPECT_GT(shown, 3);
-    EXPECT_LT(shown, 200);
-    EXPECT_LE(Input()->fontMetrics().horizontalAdvance(Input()->text()), Input()->width());
-    // Narrower afterwards: what was typed stays.
+    const qsizetype shown = Input()->text().size();
     Input()->resize(60, 24);
-    EXPECT_EQ(Input()->text().size(), shown);
+    EXPECT_EQ(Input()->text().size(), shown) << "narrower afterwards: what was typed stays";
+    QTest::keyClick(Input(), Qt::Key_Backspace);
+    EXPECT_EQ(Input()->text().size(), shown - 1);
+    QTest::keyClick(Input(), Qt::Key_W);
+    EXPECT_EQ(Input()->text().size(), shown - 1) << "nothing more goes in";
 }
 
 TEST_F(PanesTest, LogLineEndsWithOneBreakAndAnEmbeddedBreakStays) {
