@@ -60,4 +60,8 @@ protected:
 private:
     // Releases the link objects without a word to the server (closing record, failed read).
     void DropServerLink();
+
+    // One "msg" box per run of the dialog: open now, or answered already.
+    BOOL m_bMsgBoxOpen{FALSE};
+    BOOL m_bMsgAnswered{FALSE};
 };

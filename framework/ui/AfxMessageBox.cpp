@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/StringTable.h"
+#include "framework/ui/ModalScope.h"
 #include "framework/ui/WidgetText.h"
 
 namespace {
@@ -159,6 +160,7 @@ int AfxMessageBox(const char* lpszText, UINT nType, UINT /*nIDHelp*/) {
     request.caption = AfxGetAppName();
     request.text = lpszText != nullptr ? lpszText : "";
     request.type = AfxMessageBoxEffectiveType(nType);
+    const ModalScope open;
     // Copy: a presenter may replace itself while its box is open.
     if (MessageBoxPresenter presenter = Presenter()) return presenter(request);
     return ShowRealBox(request);
