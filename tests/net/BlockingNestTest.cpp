@@ -23,10 +23,11 @@ TEST(BlockingCalls, ANestedCallFailsAtOnceAndTheOuterOneGoesOn) {
     int nestedError = 0;
     bool stillBlocking = false;
     int received = 0;
+    QObject scope;  // takes the late write along when the test ends
     RunInHandler([&] {
         QTimer::singleShot(50, [&] {
             // Were the nested wait to run, these bytes would end it, and the test with it.
-            QTimer::singleShot(200, [&] { Write(inner.peer, "late"); });
+            QTimer::singleShot(200, &scope, [&] { Write(inner.peer, "late"); });
             char buf[8];
             nested = inner.socket->Receive(buf, sizeof buf);
             nestedError = CAsyncSocket::GetLastError();
