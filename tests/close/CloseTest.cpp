@@ -118,6 +118,8 @@ protected:
     CMainFrame* Frame() const { return static_cast<CMainFrame*>(Template()->GetOnlyFrame()); }
     CMireloDoc* Doc() const { return static_cast<CMireloDoc*>(Template()->GetOnlyDocument()); }
     QWidget* Input() const { return Frame()->m_wndSplitter.GetPane(1, 0)->GetWidget(); }
+    // Accelerators reach only the active window, which it becomes some turns after it is shown.
+    bool Active() const { return QApplication::activeWindow() == Frame()->GetWidget(); }
     bool LogHas(const char* utf8) const {
         CString text;
         static_cast<CMireloView*>(Frame()->m_wndSplitter.GetPane(0, 0))->GetWindowText(text);
@@ -226,10 +228,11 @@ protected:
 TEST_P(CloseWhileBusy, CloseAndCtrlNInOneBatch) {
     Question(answer());
     Scenario s;
-    s.Do([&] {
-        Frame()->GetWidget()->close();
-        QTest::keyClick(Input(), Qt::Key_N, Qt::ControlModifier);
-    });
+    s.Then([&] { return Active(); },
+           [&] {
+               Frame()->GetWidget()->close();
+               QTest::keyClick(Input(), Qt::Key_N, Qt::ControlModifier);
+           });
     Conclude(s);
     ExpectEnded(RunProgram(s), s, Questions());
 }
@@ -280,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseWhileBusy, ::testing::Values(Answer{"Yes"
 TEST_F(ProgramLoop, CtrlNAloneAsksTheQuestion) {
     Question(IDNO);
     Scenario s;
-    s.Do([&] { QTest::keyClick(Input(), Qt::Key_N, Qt::ControlModifier); }).Then([&] { return Answered(1); });
+    s.Then([&] { return Active(); }, [&] { QTest::keyClick(Input(), Qt::Key_N, Qt::ControlModifier); })
+        .Then([&] { return Answered(1); });
     ChatStillWorks(s);
     ExpectEnded(RunProgram(s), s, 2);
 }
