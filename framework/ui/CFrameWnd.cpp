@@ -101,8 +101,6 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     });
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, window,
                      [this, idleTimer] {
-                         // The main loop is idle: a close held during a blocking call may run now.
-                         if (m_bClosePending && CanCloseNow()) PostHeldClose();
                          if (m_bIdleFromTimer) {
                              m_bIdleFromTimer = false;
                              return;
@@ -213,8 +211,21 @@ void CFrameWnd::RequestClose() {
     // waits already is not asked for twice.
     if (AfxModalActive() || !IsWindowEnabled() || m_bClosePending) return;
     m_bClosePending = true;
-    // During a blocking call the main loop posts it once the call is over.
-    if (CanCloseNow()) PostHeldClose();
+    if (CanCloseNow()) {
+        PostHeldClose();
+    } else {
+        HoldCloseForMainLoop();
+    }
+}
+
+void CFrameWnd::HoldCloseForMainLoop() {
+    if (m_bCloseHeldHook || m_pWidget == nullptr) return;
+    m_bCloseHeldHook = true;
+    // The first idle turn of a loop while no box is open and no blocking call waits: the main loop.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, m_pWidget,
+                     [this] {
+                         if (m_bClosePending && CanCloseNow()) PostHeldClose();
+                     });
 }
 
 void CFrameWnd::PostHeldClose() {
@@ -229,8 +240,12 @@ void CFrameWnd::PostHeldClose() {
             if (wnd == nullptr || !wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return;
             auto* frame = static_cast<CFrameWnd*>(wnd);
             frame->m_bClosePosted = false;
+            if (!frame->m_bClosePending) return;
             // Reached from a box's loop or a blocking call's wait: held until the main loop.
-            if (!frame->m_bClosePending || !CanCloseNow()) return;
+            if (!CanCloseNow()) {
+                frame->HoldCloseForMainLoop();
+                return;
+            }
             frame->m_bClosePending = false;
             AfxGuardedDispatch([frame] { frame->OnClose(); });
             if (CWinApp* app = AfxGetApp()) app->FlushDeletes();

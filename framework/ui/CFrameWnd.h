@@ -106,6 +106,7 @@ private:
     static constexpr int kIdleUpdateMs = 100;
     void RunIdleUpdate();
     void PostHeldClose();
+    void HoldCloseForMainLoop();
     static bool CanCloseNow();
     CCreateContext* m_pCreateContext{nullptr};
     CView* m_pActiveView{nullptr};
@@ -119,6 +120,7 @@ private:
     bool m_bInIdleUpdate{false};
     bool m_bClosePending{false};
     bool m_bClosePosted{false};
+    bool m_bCloseHeldHook{false};
     bool m_bIdleFromTimer{false};
     std::chrono::steady_clock::time_point m_lastIdleUpdate{};
 };
