@@ -1,6 +1,6 @@
 // Arbitrary lists of server texts dispatched by a live partner-search dialog, as ReceiveServerRecord
 // hands them over. Checked against the protocol: each "ser", "fnd" and "hdl" is answered with one
-// record in order, each "msg" shows one box with its text, the dialog ends as the last "cmd" or
+// record in order, the first "msg" shows one box with its text, the dialog ends as the last "cmd" or
 // "msg" says, and the relay address is the last "cmd" argument.
 //
 // Input: texts one after another, each [length byte][bytes]; a length byte of 255 is followed by a
@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             wantRelay = t.substr(3);
             wantResult = IDOK;
         } else if (command == "msg") {
-            // The box takes a zero-terminated text.
+            // The box takes a zero-terminated text; once answered, later notices show none.
             const std::string arg = t.substr(3);
-            wantBoxes.push_back(arg.substr(0, arg.find('\0')));
+            if (wantBoxes.empty()) wantBoxes.push_back(arg.substr(0, arg.find('\0')));
             wantResult = IDCANCEL;
         } else if (command == "ser" || command == "fnd") {
             wantReplies.push_back(command);
