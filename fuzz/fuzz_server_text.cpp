@@ -3,7 +3,7 @@
 // sends the texts as one record, then a closing record, and closes its side. The texts reach
 // HandleServerText through the socket's read notification, and "cmd" runs the real teardown.
 // Checked against the protocol: "verf01" first, then each "ser", "fnd" and "hdl" answered in order
-// while the link is open, each "msg" shows one box with its text, a closing record from the client
+// while the link is open, the first "msg" shows one box with its text, a closing record from the client
 // after "cmd", the dialog ending as the last "cmd" or "msg" says, the relay address the last "cmd"
 // argument, and the link gone when the dialog returns.
 //
@@ -167,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             closedByCmd = closedByCmd || open;
             open = false;
         } else if (command == "msg") {
-            wantBoxes.push_back(t.substr(3));
+            // The box takes a zero-terminated text; once answered, later notices show none.
+            const std::string arg = t.substr(3);
+            if (wantBoxes.empty()) wantBoxes.push_back(arg.substr(0, arg.find('\0')));
             wantResult = IDCANCEL;
         } else if (!open) {
             continue;  // the link is closed: nothing more is answered

@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
-#include <cassert>
 #include <cerrno>
+#include <cstdio>
 
 #include "net/SocketNotifier.h"
 
@@ -26,26 +26,40 @@ void HandleNonInputEvents() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
+// Nothing that runs inside the wait may start another blocking call: input and socket
+// notifications, the only ways into program code, are held back. Should something else get in
+// anyway (a timer, a posted call), the nested call fails like a broken socket rather than run a
+// wait inside the wait, in every build.
 class Scope {
 public:
-    Scope() {
-        // Nothing that runs inside the wait may start another blocking call: input and socket
-        // notifications, the only ways into program code, are held back.
-        assert(g_depth == 0 && "blocking socket calls do not nest");
+    Scope() : m_nested(g_depth > 0) {
+        if (m_nested) {
+            std::fputs("mirelo: a blocking socket call inside another was refused\n", stderr);
+            return;
+        }
         ++g_depth;
         SocketNotifier::holdAll();
     }
     ~Scope() {
+        if (m_nested) return;
         SocketNotifier::releaseAll();
         --g_depth;
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
+    bool Nested() const { return m_nested; }
+
+private:
+    bool m_nested;
 };
 }  // namespace
 
 int BlockingWaitFor(int fd, short events) {
     Scope scope;
+    if (scope.Nested()) {
+        errno = EDEADLK;
+        return -1;
+    }
     for (;;) {
         pollfd p{fd, events, 0};
         const int r = ::poll(&p, 1, kSliceMs);
@@ -57,6 +71,10 @@ int BlockingWaitFor(int fd, short events) {
 
 int BlockingWaitFor(int fd, short events, int timeoutMs) {
     Scope scope;
+    if (scope.Nested()) {
+        errno = EDEADLK;
+        return -1;
+    }
     QElapsedTimer clock;
     clock.start();
     for (;;) {

@@ -6,7 +6,8 @@
 // every socket notifier is silent until the wait ends. Bytes still waiting then notify again.
 
 // Waits until `fd` reports one of `events` (or an error or hang-up, which the caller's retried
-// call reports). Returns poll's revents, or -1 with errno when poll itself fails.
+// call reports). Returns poll's revents, or -1 with errno when poll itself fails, and -1 with
+// EDEADLK at once when another wait is already running on this thread.
 int BlockingWaitFor(int fd, short events);
 // The same wait with a time limit: 0 when nothing was reported within timeoutMs.
 int BlockingWaitFor(int fd, short events, int timeoutMs);

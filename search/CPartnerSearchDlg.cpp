@@ -64,6 +64,8 @@ void CPartnerSearchDlg::OnCancel() {
 void CPartnerSearchDlg::OnDestroy() {
     CDialog::OnDestroy();
     if (m_bServerOpen) CloseServerLink();
+    // A run after this one may show its own notice.
+    m_bMsgAnswered = FALSE;
 }
 
 void CPartnerSearchDlg::AppendSysLog(const CString& strText) {

@@ -13,8 +13,18 @@ void CPartnerSearchDlg::HandleServerText(CString strText) {
         CDialog::OnOK();
         if (m_bServerOpen) CloseServerLink();
     } else if (command == "msg") {
-        // Outside text: the box shows it as plain text, never as a format or markup.
-        AfxMessageBox(strText.Mid(3).GetString(), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
+        // The box's loop handles the link, so a notice arriving while it is open would open a box
+        // inside it, and a flood would nest without end. It waits instead, and is dropped: the
+        // open box's own end cancels the dialog after whatever came meanwhile. A notice after the
+        // user's answer shows no box either, but still sets the result in its turn after a "cmd".
+        if (m_bMsgBoxOpen) return;
+        if (!m_bMsgAnswered) {
+            m_bMsgBoxOpen = TRUE;
+            // Outside text: the box shows it as plain text, never as a format or markup.
+            AfxMessageBox(strText.Mid(3).GetString(), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
+            m_bMsgBoxOpen = FALSE;
+            m_bMsgAnswered = TRUE;
+        }
         CDialog::OnCancel();
     } else if (command == "dsp") {
         AppendSysLog(strText.Mid(3));

@@ -10,6 +10,7 @@
 
 #include "framework/core/Cp932.h"
 #include "framework/core/StringTable.h"
+#include "framework/ui/ModalScope.h"
 #include "framework/ui/WidgetText.h"
 
 namespace {
@@ -180,6 +181,7 @@ int AfxMessageBox(const char* lpszText, UINT nType, UINT /*nIDHelp*/) {
     request.caption = AfxGetAppName();
     request.text = ShownPart(lpszText != nullptr ? lpszText : "");
     request.type = AfxMessageBoxEffectiveType(nType);
+    const ModalScope open;
     // Copy: a presenter may replace itself while its box is open.
     if (MessageBoxPresenter presenter = Presenter()) return presenter(request);
     return ShowRealBox(request);

@@ -10,6 +10,7 @@
 #include "framework/ui/CDataExchange.h"
 #include "framework/ui/DialogBuilder.h"
 #include "framework/ui/DialogWindow.h"
+#include "framework/ui/ModalScope.h"
 #include "res/DialogTemplate.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -23,6 +24,7 @@ CDialog::~CDialog() {
 int CDialog::DoModal() {
     const res::DialogTemplate* tpl = res::FindDialogTemplate(m_nIDTemplate);
     if (tpl == nullptr || m_pWidget != nullptr) return -1;
+    const ModalScope open;
 
     QWidget* owner = m_pParentWnd != nullptr ? m_pParentWnd->GetWidget() : QApplication::activeWindow();
     auto* window = new DialogWindow(owner, this);

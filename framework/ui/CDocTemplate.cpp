@@ -95,11 +95,17 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
             m_pOnlyDoc.reset();
             return nullptr;
         }
-    } else if (!m_pOnlyDoc->SaveModified()) {
-        return nullptr;
     }
-
     CDocument* doc = m_pOnlyDoc.get();
+    CFrameWnd* frame = m_pFrame.get();
+    // Each hook below may run a loop of its own (a box, a dialog, a blocking call): the document or
+    // its frame may be gone when it returns, and nothing goes on with them then.
+    const auto stillOpen = [&] {
+        return doc != nullptr && m_pOnlyDoc.get() == doc && frame != nullptr && m_pFrame.get() == frame &&
+               frame->IsCreated();
+    };
+    if (!created && (!doc->SaveModified() || !stillOpen())) return nullptr;
+
     if (lpszPathName == nullptr) {
         SetDefaultTitle(doc);
         if (!doc->OnNewDocument()) {
@@ -111,8 +117,10 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
             if (created) AbandonFirstDocument();
             return nullptr;
         }
+        if (!stillOpen()) return nullptr;
         doc->SetPathName(lpszPathName);
     }
+    if (!stillOpen()) return nullptr;
 
     CWinApp* app = AfxGetApp();
     if (created && app != nullptr && app->m_pMainWnd == nullptr) app->m_pMainWnd = m_pFrame.get();

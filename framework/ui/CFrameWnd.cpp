@@ -22,18 +22,15 @@
 #include "framework/ui/ExceptionHandler.h"
 #include "framework/ui/FrameResources.h"
 #include "framework/ui/IdleUpdate.h"
+#include "framework/ui/ModalScope.h"
 #include "net/CSocket.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
-// Reaches the frame's protected handlers from its window.
+// Reaches the frame's close request from its window.
 class FrameWindowAccess {
 public:
-    static void Close(CFrameWnd& frame) {
-        frame.m_bClosePending = false;
-        frame.OnClose();
-    }
-    static bool& ClosePending(CFrameWnd& frame) { return frame.m_bClosePending; }
+    static void RequestClose(CFrameWnd& frame) { frame.RequestClose(); }
 };
 
 namespace {
@@ -47,20 +44,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        auto* frame = static_cast<CFrameWnd*>(CWnd::FromWidget(this));
-        if (frame == nullptr || FrameWindowAccess::ClosePending(*frame)) return;
-        FrameWindowAccess::ClosePending(*frame) = true;
-        // Delivered to the application object: the window may be gone by then, or go inside.
-        QMetaObject::invokeMethod(
-            qApp,
-            [window = QPointer<QWidget>(this)] {
-                if (window == nullptr) return;
-                CWnd* wnd = CWnd::FromWidget(window);
-                if (wnd == nullptr || !wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return;
-                AfxGuardedDispatch([wnd] { FrameWindowAccess::Close(*static_cast<CFrameWnd*>(wnd)); });
-                if (CWinApp* app = AfxGetApp()) app->FlushDeletes();
-            },
-            Qt::QueuedConnection);
+        if (auto* frame = static_cast<CFrameWnd*>(CWnd::FromWidget(this)))
+            FrameWindowAccess::RequestClose(*frame);
     }
 };
 
@@ -179,7 +164,12 @@ void CFrameWnd::OnDestroy() {
 
 void CFrameWnd::OnClose() {
     CDocument* doc = GetActiveDocument();
-    if (doc != nullptr && !doc->CanCloseFrame(this)) return;
+    if (doc != nullptr) {
+        const QPointer<QWidget> window(m_pWidget);
+        if (!doc->CanCloseFrame(this)) return;
+        // The question ran a loop of its own: the frame or its document may be gone by now.
+        if (window.isNull() || GetActiveDocument() != doc) return;
+    }
     CWinApp* app = AfxGetApp();
     if (app != nullptr && app->m_pMainWnd == this) {
         m_pWidget->hide();
@@ -194,6 +184,57 @@ void CFrameWnd::OnClose() {
     } else {
         DestroyWindow();
     }
+}
+
+bool CFrameWnd::CanCloseNow() {
+    return !AfxModalActive() && !CSocket::IsBlocking();
+}
+
+void CFrameWnd::RequestClose() {
+    // A box or dialog is open over the window, which is disabled under it: refused. A close that
+    // waits already is not asked for twice.
+    if (AfxModalActive() || !IsWindowEnabled() || m_bClosePending) return;
+    m_bClosePending = true;
+    if (CanCloseNow()) {
+        PostHeldClose();
+    } else {
+        HoldCloseForMainLoop();
+    }
+}
+
+void CFrameWnd::HoldCloseForMainLoop() {
+    if (m_bCloseHeldHook || m_pWidget == nullptr) return;
+    m_bCloseHeldHook = true;
+    // The first idle turn of a loop while no box is open and no blocking call waits: the main loop.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, m_pWidget,
+                     [this] {
+                         if (m_bClosePending && CanCloseNow()) PostHeldClose();
+                     });
+}
+
+void CFrameWnd::PostHeldClose() {
+    if (m_bClosePosted) return;
+    m_bClosePosted = true;
+    // Delivered to the application object: the window may be gone by then, or go inside.
+    QMetaObject::invokeMethod(
+        qApp,
+        [window = QPointer<QWidget>(m_pWidget)] {
+            if (window == nullptr) return;
+            CWnd* wnd = CWnd::FromWidget(window);
+            if (wnd == nullptr || !wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return;
+            auto* frame = static_cast<CFrameWnd*>(wnd);
+            frame->m_bClosePosted = false;
+            if (!frame->m_bClosePending) return;
+            // Reached from a box's loop or a blocking call's wait: held until the main loop.
+            if (!CanCloseNow()) {
+                frame->HoldCloseForMainLoop();
+                return;
+            }
+            frame->m_bClosePending = false;
+            AfxGuardedDispatch([frame] { frame->OnClose(); });
+            if (CWinApp* app = AfxGetApp()) app->FlushDeletes();
+        },
+        Qt::QueuedConnection);
 }
 
 void CFrameWnd::GetClientRect(CRect* lpRect) const {
@@ -382,6 +423,8 @@ void CFrameWnd::UpdateCommandUI(CCmdUI& cmdUI, BOOL bDisableIfNoHandler) {
 }
 
 void CFrameWnd::ExecuteCommand(UINT nID) {
+    // A disabled window runs no command; neither does one that is about to ask whether to close.
+    if (AfxModalActive() || m_bClosePending) return;
     // A command whose item has turned disabled meanwhile is not carried out.
     CCmdUI state(nID);
     UpdateCommandUI(state, TRUE);

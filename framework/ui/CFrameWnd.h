@@ -96,10 +96,16 @@ protected:
     // The close box and ID_APP_EXIT: the document's CanCloseFrame, then the application closes
     // its documents (this frame with them) and ends the loop.
     virtual void OnClose();
+    // The close box's request. Refused while a box or dialog is open; while a blocking call waits
+    // it is held. OnClose then runs once, from the main loop, never inside another loop.
+    void RequestClose();
 
 private:
     friend class FrameWindowAccess;
     void RunIdleUpdate();
+    void PostHeldClose();
+    void HoldCloseForMainLoop();
+    static bool CanCloseNow();
     CCreateContext* m_pCreateContext{nullptr};
     CView* m_pActiveView{nullptr};
     std::vector<CView*> m_views;
@@ -111,4 +117,6 @@ private:
     DWORD m_dwStyle{0};
     bool m_bInIdleUpdate{false};
     bool m_bClosePending{false};
+    bool m_bClosePosted{false};
+    bool m_bCloseHeldHook{false};
 };

@@ -18,9 +18,11 @@
 #include "framework/ui/CDocument.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/ModalScope.h"
 #include "framework/ui/QtTranslation.h"
 #include "framework/ui/TestControl.h"
 #include "framework/ui/UiFont.h"
+#include "net/CSocket.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -219,8 +221,10 @@ int AfxWinMain(int argc, char** argv) {
     // The session is ending: ask, and refuse when the user does; then close what is open.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [pApp](QSessionManager& manager) {
         if (!manager.allowsInteraction()) return;
-        BOOL bAgreed = TRUE;
-        AfxGuardedDispatch([&] { bAgreed = pApp->SaveAllModified(); });
+        // With a box open or a blocking call waiting the question cannot be asked now: refused.
+        BOOL bAgreed = FALSE;
+        if (!AfxModalActive() && !CSocket::IsBlocking())
+            AfxGuardedDispatch([&] { bAgreed = pApp->SaveAllModified(); });
         manager.release();
         if (!bAgreed) manager.cancel();
     });

@@ -14,6 +14,7 @@ import unittest
 from faults_base import DRAIN_BOUND_S, LOG_LIMIT, FaultCase, figure
 from hostile import RELAY, MATCH, login, record, sj
 from mirelo_harness import CLOSING, DISCONNECTED, JOINED, LEFT, SCALE, SEARCH_DIALOG, port_open, wait_until
+from mirelo_harness import CLOSING, DISCONNECTED, END_QUESTION, JOINED, LEFT, SCALE, port_open, wait_until
 
 MIB = 1 << 20
 U32 = struct.Struct("<I")
@@ -29,6 +30,29 @@ BROKEN = {
     "count_1mi_after_17_body_bytes": b"\x00\x00" + b"\x11" + b"b" * 17 + b"\xff\xff" + U32.pack(1 << 20),
 }
 PARTIAL = b"\x00\x00\x00\x01\x00\x05ab"  # a record cut inside its one text
+
+
+def send_batch(c, *lines):
+    """Control commands in one write, handled in one pass as a batch of input is; their replies."""
+    c.sock.sendall(b"".join(line.encode() + b"\n" for line in lines))
+    replies = []
+    end = time.monotonic() + 10 * SCALE
+    while len(replies) < len(lines):
+        if b"\n" in c.buf:
+            reply, _, c.buf = c.buf.partition(b"\n")
+            replies.append(reply.decode())
+            continue
+        left = end - time.monotonic()
+        if left <= 0:
+            raise AssertionError(f"no replies to {lines!r}")
+        c.sock.settimeout(left)
+        chunk = c.sock.recv(65536)
+        if not chunk:
+            raise AssertionError(f"control channel closed at {lines!r}")
+        c.buf += chunk
+    return replies
+
+
 class RelayFaults(FaultCase):
     def assert_link_broken(self, c, conn):
         """The log ends with exactly the two notices, and the client has let the link go."""
@@ -290,6 +314,32 @@ class RelayFaults(FaultCase):
     test_relay_never_reads_then_close = never_reads_case("relay_never_reads_then_close", "close")
     test_relay_never_reads_then_resets = never_reads_case("relay_never_reads_then_resets", "reset")
     del never_reads_case
+    def close_batch_case(name, answer):
+        def test(self):
+            c, conn = self.chat(lambda conn: conn.finish(60))
+            c.cmd(f"answer {answer}")
+            # Input held back during a blocking call arrives in one batch: the close box, then Ctrl+N.
+            self.assertEqual(send_batch(c, "close", "key Ctrl+N"), ["ok", "ok"])
+            if answer == "no":
+                wait_until(lambda: c.boxes() and c.boxes()[0]["answer"], 10, "the answer to the question")
+                conn.send(record([b"still here"]))
+                c.wait_log("still here")
+                c.say("me too")
+                wait_until(lambda: any(b == sj(f"{self.HANDLE}: me too") for _, b, _ in conn.received), 10,
+                           "the line at the relay")
+                self.assert_sound(c)
+                c.quit()
+            self.assert_ends(c)
+            # One question at a time: the close's, and after a No the one of the final close.
+            self.assertEqual([b["text"] for b in c.boxes()], [END_QUESTION] * (2 if answer == "no" else 1))
+            wait_until(lambda: conn.eof_at, 10, "the client's end of the link")
+            self.assertEqual(conn.received[-1][:2], (True, sj(self.HANDLE + LEFT)))
+        test.__name__ = f"test_{name}"
+        return test
+
+    test_close_and_ctrl_n_in_one_batch_yes = close_batch_case("close_and_ctrl_n_in_one_batch_yes", "yes")
+    test_close_and_ctrl_n_in_one_batch_no = close_batch_case("close_and_ctrl_n_in_one_batch_no", "no")
+    del close_batch_case
 
     def test_relay_killed_while_the_user_types(self):
         self.serve(MATCH, login)

@@ -229,6 +229,27 @@ class ServerFaults(FaultCase):
         self.assert_link_stays(c, conn)
         figure("dsp_flood_80000_lines", rss_kb=self.assert_sound(c), seconds=f"{took:.2f}")
         self.quit_search(c, conn)
+    def test_msg_flood(self):
+        """Thousands of "msg" records while the first one's box shows cost the user that one box;
+        the link's other texts are still answered meanwhile."""
+        flood, shown = 5000, threading.Event()
+        def misbehave(conn):
+            conn.send(record([b"msgfirst"]))
+            if not shown.wait(30):
+                raise TimeoutError("the first box never showed")
+            conn.send(b"".join(record([b"msg%d" % i]) for i in range(flood)) + record([b"ser"]))
+            conn.wait_eof(120)
+        c, conn = self.searching(misbehave)
+        c.wait_box("first")
+        shown.set()
+        wait_until(lambda: any(b == b"ser" for _, b, _ in conn.received), 60, "the reply to ser under the box")
+        self.assertEqual(len(c.boxes()), 1)
+        figure("msg_flood", rss_kb=self.assert_sound(c))
+        c.cmd("answer ok")
+        self.assert_ends(c)
+        self.assertEqual([b["text"] for b in c.boxes()], ["first"])
+        wait_until(lambda: conn.eof_at, 10, "the client's end of the link")
+        self.assertEqual(conn.received[-1], (True, b"", []))
 
     def cmd_case(name, address, answers, boxes):
         def test(self):

@@ -99,7 +99,30 @@ TEST(CommandEndings, Table) {
          "1.1.1.1",
          {},
          nullptr},
+        {"msg after an answered msg shows no box",
+         {false, "", {"msgone", "msgtwo"}},
+         {},
+         IDCANCEL,
+         "",
+         {"one"},
+         nullptr},
+        {"msg then cmd: the later decides",
+         {false, "", {"msgbye", "cmd7.7.7.7"}},
+         {},
+         IDOK,
+         "7.7.7.7",
+         {"bye"},
+         nullptr},
+        {"msg, cmd, msg: one box, the last decides",
+         {false, "", {"msga", "cmd7.7.7.7", "msgb"}},
+         {},
+         IDCANCEL,
+         "7.7.7.7",
+         {"a"},
+         nullptr},
     };
+    // The first dialog of a process under memcheck on a busy machine takes long to come up.
+    constexpr int kSlowStartMs = 60000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WorkingDirectory cwd;
@@ -111,17 +134,22 @@ TEST(CommandEndings, Table) {
         bool linkOpenDuringBox = false;
         for (std::size_t i = 0; i < c.boxTexts.size(); ++i)
             boxes.AnswerAfter(IDOK, [&] { linkOpenDuringBox = dialog.m_pSocket != nullptr; }, {});
-        server.Start([&](FakePeer& peer, FakeServer& s) {
-            if (!peer.ReadRaw(kGreeting.size())) return s.Fail("no greeting");
-            peer.Send(c.record);
-            for (const std::string& reply : c.replies)
-                if (!s.ExpectBody(peer, reply, "reply")) return;
-            s.ExpectCloseAndEof(peer, "end");
-        });
-        const int result = RunModal(dialog, [&] {
-            dialog.GetDlgItem(IDC_HANDLE_NAME)->SetWindowText("hana");
-            qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)->GetWidget())->click();
-        });
+        server.Start(
+            [&](FakePeer& peer, FakeServer& s) {
+                if (!peer.ReadRaw(kGreeting.size())) return s.Fail("no greeting");
+                peer.Send(c.record);
+                for (const std::string& reply : c.replies)
+                    if (!s.ExpectBody(peer, reply, "reply")) return;
+                s.ExpectCloseAndEof(peer, "end");
+            },
+            kSlowStartMs);
+        const int result = RunModal(
+            dialog,
+            [&] {
+                dialog.GetDlgItem(IDC_HANDLE_NAME)->SetWindowText("hana");
+                qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK)->GetWidget())->click();
+            },
+            2 * kSlowStartMs);
         server.Join();
         for (const std::string& f : server.failures()) ADD_FAILURE() << "server: " << f;
         EXPECT_EQ(result, c.result);

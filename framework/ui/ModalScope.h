@@ -1,0 +1,15 @@
+#pragma once
+// One box or dialog of the program open. While any is open the main window is disabled under it:
+// it takes no input, runs no command and refuses a close request, so that nothing is asked twice
+// and nothing is torn down under the open box. The first scope to open disables the window and the
+// last to close enables it again, with the focus where it was.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+
+// True while a box or dialog of the program is open.
+bool AfxModalActive();
