@@ -87,8 +87,11 @@ int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
         if (n >= 0) return n;
         const int error = GetLastError();
         if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
-        if (BlockingWaitFor(m_hSocket, POLLIN) < 0) {
-            SetLastError(errno);
+        // A blocking receive waits for the rest of a record that has begun; a peer that sends
+        // nothing more for so long holds the window (and a held close) for good otherwise.
+        const int r = BlockingWaitFor(m_hSocket, POLLIN, s_nAnswerLimitMs);
+        if (r <= 0) {
+            SetLastError(r == 0 ? ETIMEDOUT : errno);
             return SOCKET_ERROR;
         }
     }

@@ -16,7 +16,8 @@ public:
     // Waits until all bytes are handed over; -1 on failure, with ETIMEDOUT when the peer took
     // nothing for s_nAnswerLimitMs. Never raises SIGPIPE.
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0) override;
-    // Waits until at least one byte has arrived; 0 after the peer's orderly close, -1 on failure.
+    // Waits until at least one byte has arrived; 0 after the peer's orderly close, -1 on failure,
+    // with ETIMEDOUT when nothing arrived for s_nAnswerLimitMs.
     int Receive(void* lpBuf, int nBufLen, int nFlags = 0) override;
     // Receive with a time limit: -1 with GetLastError() == ETIMEDOUT when nothing arrived in time.
     int ReceiveWithin(void* lpBuf, int nBufLen, int nTimeoutMs);
@@ -28,6 +29,7 @@ public:
     // True while some blocking call of this thread is waiting.
     static bool IsBlocking();
 
-    // How long a connect waits for an answer and a send for progress. Only tests change it.
+    // How long a connect waits for an answer, and a send or a receive for progress. Only tests
+    // change it.
     static inline int s_nAnswerLimitMs{15000};
 };

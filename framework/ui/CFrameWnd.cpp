@@ -1,5 +1,6 @@
 #include "framework/ui/CFrameWnd.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -403,6 +403,16 @@ TEST_F(StalledRelayTest, ResetDuringTheStalledSendBreaksSendingThenReading) {
     EXPECT_TRUE(LinkGone());
 }
 
+// A relay that stops inside a record: the receive that makes no progress fails like a failed
+// read, and the user can leave instead of waiting for bytes that never come.
+TEST_F(StalledRelayTest, RecordThatStopsShortEndsLikeAFailedRead) {
+    Open();
+    const std::string record = RelayRecord({"cut short"});
+    Send(record.substr(0, record.size() - 3));
+    EXPECT_TRUE(WaitForLog(kDisconnected + kClosing)) << LogUtf8();
+    EXPECT_TRUE(LinkGone());
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
