@@ -126,10 +126,11 @@ int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
     if (n < 0) SetLastError(errno);
     if (m_notifier) {
         // A read that met the end or a failure has told its caller; no OnClose repeats it.
-        if (ended)
+        if (ended) {
             m_notifier->finish();
-        else
+        } else {
             m_notifier->rearm();
+        }
     }
     return n < 0 ? SOCKET_ERROR : static_cast<int>(n);
 }

@@ -269,9 +269,10 @@ class RelayFaults(FaultCase):
                         state["pending_since"] = time.monotonic()
                         c.cmd("type " + "x" * 30, timeout=60)
                         c.cmd("key Enter", timeout=60)
-                        state["pending_since"] = None
                         state["typed"] += 1
-                        if state["typed"] % 50 == 0 and DISCONNECTED in c.log():
+                        done = state["typed"] % 50 == 0 and DISCONNECTED in (c.json("log", 60) or "")
+                        state["pending_since"] = None
+                        if done:
                             return
                 except Exception as e:  # reported by the test below
                     state["error"] = e
