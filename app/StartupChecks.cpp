@@ -31,10 +31,11 @@ void StartMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     if (type == QtFatalMsg) {
         const char* display = std::getenv("WAYLAND_DISPLAY");
         if (display == nullptr || *display == '\0') display = std::getenv("DISPLAY");
-        if (display != nullptr && *display != '\0')
+        if (display != nullptr && *display != '\0') {
             std::fprintf(stderr, "mirelo: cannot open the display \"%s\"\n", display);
-        else
+        } else {
             std::fprintf(stderr, "mirelo: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        }
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }

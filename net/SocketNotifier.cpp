@@ -36,10 +36,11 @@ SocketNotifier::~SocketNotifier() {
     m_notifier->setEnabled(false);
     QObject::disconnect(m_notifier, nullptr, nullptr, nullptr);
     // Deleted from inside its own handler, the notifier is still emitting further up the stack.
-    if (m_dispatchDepth > 0)
+    if (m_dispatchDepth > 0) {
         m_notifier->deleteLater();
-    else
+    } else {
         delete m_notifier;
+    }
 }
 
 void SocketNotifier::connecting() {
@@ -139,19 +140,21 @@ void SocketNotifier::onActivated() {
     int code = 0;
     const bool closed = n <= 0;
     if (n < 0) code = errno;
-    if (closed)
+    if (closed) {
         m_finished = true;
-    else
+    } else {
         m_armed = false;  // until the owner receives
+    }
     apply();
 
     // The owner may delete itself, and this, inside the call: after it only locals are touched.
     const std::shared_ptr<bool> alive = m_alive;
     CAsyncSocket* owner = &m_owner;
     ++m_dispatchDepth;
-    if (closed)
+    if (closed) {
         AfxGuardedDispatch([owner, code] { owner->OnClose(code); });
-    else
+    } else {
         AfxGuardedDispatch([owner] { owner->OnReceive(0); });
+    }
     if (*alive) --m_dispatchDepth;
 }

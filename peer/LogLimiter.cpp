@@ -9,10 +9,11 @@ std::string ShapeOf(std::string_view line) {
     bool inNumber = false;
     for (char c : line) {
         bool digit = c >= '0' && c <= '9';
-        if (!digit)
+        if (!digit) {
             shape += c;
-        else if (!inNumber)
+        } else if (!inNumber) {
             shape += '#';
+        }
         inNumber = digit;
     }
     return shape;

@@ -48,10 +48,11 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
     QWidget* control = pDX->PrepareEditCtrl(nIDC);
     if (control == nullptr) return;
-    if (pDX->m_bSaveAndValidate)
+    if (pDX->m_bSaveAndValidate) {
         widgettext::GetInto(control, value);
-    else
+    } else {
         widgettext::Set(control, value);
+    }
 }
 
 namespace {

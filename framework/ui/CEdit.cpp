@@ -24,10 +24,11 @@ qsizetype IndexOfPlain(QPlainTextEdit* edit, int nBytes) {
 
 // A box that keeps its newest lines is appended to line by line: it scrolls once per pass.
 void ScrollCaretOf(QPlainTextEdit* edit) {
-    if (EditTextMirror::For(edit)->IsBounded())
+    if (EditTextMirror::For(edit)->IsBounded()) {
         EditTextMirror::ScrollCaretSoon(edit);
-    else
+    } else {
         edit->ensureCursorVisible();
+    }
 }
 
 }  // namespace

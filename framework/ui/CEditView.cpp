@@ -18,8 +18,8 @@
 #include "framework/core/Cp932.h"
 #include "framework/core/Dispatch.h"
 #include "framework/ui/CDC.h"
-#include "framework/ui/DesktopNotifier.h"
 #include "framework/ui/ClipboardState.h"
+#include "framework/ui/DesktopNotifier.h"
 #include "framework/ui/EditFitWidth.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/MenuResources.h"
@@ -39,9 +39,10 @@ UINT CharCodeOf(const QString& text) {
     if (u < 0x80) return u;
     const std::string bytes =
         cp932::FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), 1));
-    if (bytes.size() == 2)
+    if (bytes.size() == 2) {
         return static_cast<UINT>(static_cast<unsigned char>(bytes[0])) << 8 |
                static_cast<unsigned char>(bytes[1]);
+    }
     return bytes.empty() ? '?' : static_cast<unsigned char>(bytes[0]);
 }
 
@@ -303,60 +304,68 @@ BOOL CEditView::HasSelection() const {
 
 void CEditView::Undo() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         plain->undo();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->undo();
+    }
 }
 
 void CEditView::Cut() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         plain->cut();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->cut();
+    }
 }
 
 void CEditView::Copy() {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         plain->copy();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->copy();
+    }
 }
 
 void CEditView::Paste() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         plain->paste();
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->paste();
+    }
 }
 
 BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     switch (nID) {
         case ID_EDIT_UNDO:
-            if (pCmdUI)
+            if (pCmdUI) {
                 pCmdUI->Enable(CanUndo());
-            else
+            } else {
                 Undo();
+            }
             return TRUE;
         case ID_EDIT_CUT:
-            if (pCmdUI)
+            if (pCmdUI) {
                 pCmdUI->Enable(HasSelection());
-            else
+            } else {
                 Cut();
+            }
             return TRUE;
         case ID_EDIT_COPY:
-            if (pCmdUI)
+            if (pCmdUI) {
                 pCmdUI->Enable(HasSelection());
-            else
+            } else {
                 Copy();
+            }
             return TRUE;
         case ID_EDIT_PASTE:
-            if (pCmdUI)
+            if (pCmdUI) {
                 pCmdUI->Enable(clipboardstate::HasText() ? TRUE : FALSE);
-            else
+            } else {
                 Paste();
+            }
             return TRUE;
         default:
             return CView::OnCmdMsg(nID, pCmdUI);
@@ -385,10 +394,11 @@ void CEditView::SendChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
         for (UINT i = 0; i < std::max(1u, nRepCnt); ++i) text += widgettext::ToQt(bytes);
     }
     if (text.isEmpty()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
         plain->insertPlainText(text);
-    else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget))
+    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
         line->insert(text);
+    }
 }
 
 void CEditView::Default() {

@@ -126,9 +126,10 @@ BOOL CSplitterWnd::CanActivateNext(BOOL /*bPrev*/) const {
 
 void CSplitterWnd::ActivateNext(BOOL bPrev) {
     std::vector<CView*> views;
-    for (const auto& pane : m_panes)
+    for (const auto& pane : m_panes) {
         if (pane != nullptr && pane->IsCreated() && pane->IsKindOf(RUNTIME_CLASS(CView)))
             views.push_back(static_cast<CView*>(pane.get()));
+    }
     if (views.size() < 2) return;
     CFrameWnd* frame = views.front()->GetParentFrame();
     if (frame == nullptr) return;

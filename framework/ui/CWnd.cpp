@@ -159,10 +159,11 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
             break;
         case SW_SHOWNORMAL:
         case SW_RESTORE:
-            if (m_pWidget->isWindow())
+            if (m_pWidget->isWindow()) {
                 m_pWidget->showNormal();
-            else
+            } else {
                 m_pWidget->show();
+            }
             break;
         default:
             m_pWidget->show();

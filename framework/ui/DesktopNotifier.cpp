@@ -134,10 +134,11 @@ void DesktopNotifier::Withdraw() {
 bool DesktopNotifier::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate && watched == m_window && m_bInBurst) {
         // The id is not known until the service answers; the answer then withdraws it.
-        if (m_bPending)
+        if (m_bPending) {
             m_bWithdrawWhenKnown = true;
-        else
+        } else {
             Withdraw();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -45,10 +45,11 @@ public:
         while (low < high) {
             const qsizetype mid = (low + high + 1) / 2;
             const qsizetype cut = AdvanceChars(input, start, end, mid);
-            if (Fits(head + input.mid(start, cut - start) + tail, room))
+            if (Fits(head + input.mid(start, cut - start) + tail, room)) {
                 low = mid;
-            else
+            } else {
                 high = mid - 1;
+            }
         }
         const qsizetype keep = AdvanceChars(input, start, end, low);
         input = head + input.mid(start, keep - start) + tail;

@@ -138,10 +138,11 @@ void EditTextMirror::CopyTo(CString& rText) {
     std::string& out = rText.str();
     const std::string& text = m_text.str();
     if (m_copiedTo == &out && m_copiedGeneration == m_generation && out.size() == m_copiedSize &&
-        m_copiedSize <= text.size())
+        m_copiedSize <= text.size()) {
         out.append(text, m_copiedSize);
-    else
+    } else {
         out.assign(text);
+    }
     m_copiedTo = &out;
     m_copiedSize = out.size();
     m_copiedGeneration = m_generation;

@@ -130,7 +130,7 @@ private:
         }
     }
     void Drop(Request* request) {
-        for (auto it = m_requests.begin(); it != m_requests.end(); ++it)
+        for (auto it = m_requests.begin(); it != m_requests.end(); ++it) {
             if (it->get() == request) {
                 request->Notifier().setEnabled(false);
                 // Not inside its own notification: deleted once that has returned.
@@ -140,6 +140,7 @@ private:
                     this, [done] { delete done; }, Qt::QueuedConnection);
                 return;
             }
+        }
     }
 
     int m_fd;

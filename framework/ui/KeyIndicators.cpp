@@ -133,9 +133,10 @@ private:
     // trips, at start and when the keyboard changes.
     void ReadIndicators() {
         std::array<xcb_intern_atom_cookie_t, 4> atoms{};
-        for (std::size_t i = 0; i < kXkbNames.size(); ++i)
+        for (std::size_t i = 0; i < kXkbNames.size(); ++i) {
             atoms[i] = xcb_intern_atom(m_pConnection, 1, static_cast<uint16_t>(std::strlen(kXkbNames[i])),
                                        kXkbNames[i]);
+        }
         std::array<xcb_xkb_get_named_indicator_cookie_t, 4> named{};
         std::array<bool, 4> asked{};
         for (std::size_t i = 0; i < atoms.size(); ++i) {
