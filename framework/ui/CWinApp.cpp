@@ -19,7 +19,7 @@
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
 #include "framework/ui/QtTranslation.h"
-#include "framework/ui/TestControl.h"
+#include "framework/ui/StartHook.h"
 #include "framework/ui/UiFont.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -211,7 +211,7 @@ int AfxWinMain(int argc, char** argv) {
     qttranslation::LoadQtJapaneseTexts();
     uifont::UseJapaneseUiFont(application);
     AfxInstallUiExceptionHandler();
-    testcontrol::StartIfRequested();  // tests only: off unless MIRELO_TEST_CONTROL is set
+    AfxRunStartHook();
     if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);
 
     // The session is ending: ask, and refuse when the user does; then close what is open.
