@@ -11,7 +11,7 @@ mapfile -t cxx < <(git ls-files '*.cpp' '*.h')
 echo "clang-format: ${#cxx[@]} files"
 clang-format --dry-run -Werror "${cxx[@]}"
 
-mapfile -t sources < <(git ls-files '*.cpp' | grep -E '^(app|ui|search|chat|net|framework|res|peer)/')
+mapfile -t sources < <(git ls-files '*.cpp' | grep -E '^(app|ui|search|chat|net|framework|res|peer|testcontrol)/')
 echo "clang-tidy: ${#sources[@]} files"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

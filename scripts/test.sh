@@ -30,7 +30,7 @@ fi
 run_ctest() { scripts/with-netns.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"; }
 
 echo "== plain build (g++)"
-scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WERROR=ON
+scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WERROR=ON -DMIRELO_TEST_CONTROL=ON
 run_ctest build
 
 echo "== the Debian package"
@@ -40,7 +40,8 @@ echo "== ASan + UBSan build (clang++)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
-scripts/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DMIRELO_SANITIZE=ON -DMIRELO_WERROR=ON -DMIRELO_BENCH=OFF
+scripts/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DMIRELO_SANITIZE=ON -DMIRELO_WERROR=ON -DMIRELO_BENCH=OFF \
+  -DMIRELO_TEST_CONTROL=ON
 run_ctest build-asan
 
 if [ $valgrind -eq 1 ]; then

@@ -20,7 +20,7 @@
 #include "framework/ui/ExceptionHandler.h"
 #include "framework/ui/ModalScope.h"
 #include "framework/ui/QtTranslation.h"
-#include "framework/ui/TestControl.h"
+#include "framework/ui/StartHook.h"
 #include "framework/ui/UiFont.h"
 #include "net/CSocket.h"
 
@@ -215,7 +215,7 @@ int AfxWinMain(int argc, char** argv) {
     qttranslation::LoadQtJapaneseTexts();
     uifont::UseJapaneseUiFont(application);
     AfxInstallUiExceptionHandler();
-    testcontrol::StartIfRequested();  // tests only: off unless MIRELO_TEST_CONTROL is set
+    AfxRunStartHook();
     if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);
 
     // The session is ending: ask, and refuse when the user does; then close what is open.

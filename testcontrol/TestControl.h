@@ -6,7 +6,8 @@
 
 namespace testcontrol {
 
-// Call once, after the application object exists and before the first window is made.
+// Call once, after the application object exists and before the first window is made: a test
+// build's executable hands it to AfxSetStartHook.
 void StartIfRequested();
 
 }  // namespace testcontrol

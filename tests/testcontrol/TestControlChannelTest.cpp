@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
-#include "framework/ui/TestControlChannel.h"
+#include "testcontrol/TestControlChannel.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace {
 

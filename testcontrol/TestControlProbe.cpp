@@ -1,4 +1,4 @@
-#include "framework/ui/TestControlProbe.h"
+#include "testcontrol/TestControlProbe.h"
 
 #include <fcntl.h>
 #include <time.h>

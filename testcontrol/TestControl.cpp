@@ -21,7 +21,7 @@
 // While the program sits in a blocking socket wait, the channel's socket notifications are held
 // back like every other; the paint count keeps growing and is also kept in the file that
 // MIRELO_TEST_PAINTS names, which a test can read during such a stall.
-#include "framework/ui/TestControl.h"
+#include "testcontrol/TestControl.h"
 
 #include <sys/stat.h>
 
@@ -47,12 +47,12 @@
 #include "framework/ui/CWnd.h"
 #include "framework/ui/ControlId.h"
 #include "framework/ui/EditTextMirror.h"
-#include "framework/ui/TestControlBoxes.h"
-#include "framework/ui/TestControlChannel.h"
-#include "framework/ui/TestControlInput.h"
-#include "framework/ui/TestControlProbe.h"
 #include "framework/ui/WidgetText.h"
 #include "net/BlockingWait.h"
+#include "testcontrol/TestControlBoxes.h"
+#include "testcontrol/TestControlChannel.h"
+#include "testcontrol/TestControlInput.h"
+#include "testcontrol/TestControlProbe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/ui/TestControlBoxes.h"
+#include "testcontrol/TestControlBoxes.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

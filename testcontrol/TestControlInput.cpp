@@ -1,4 +1,4 @@
-#include "framework/ui/TestControlInput.h"
+#include "testcontrol/TestControlInput.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

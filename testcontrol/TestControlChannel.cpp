@@ -1,4 +1,4 @@
-#include "framework/ui/TestControlChannel.h"
+#include "testcontrol/TestControlChannel.h"
 
 #include <fcntl.h>
 #include <poll.h>
