@@ -62,7 +62,7 @@ void Decoder::Feed(std::string_view bytes) {
     if (m_pos == m_input.size()) {
         m_input.clear();
         m_scan = m_pos = 0;
-    } else if (m_pos >= 64 * 1024 && m_pos >= m_input.size() / 2) {
+    } else if (m_pos >= std::size_t{64} * 1024 && m_pos >= m_input.size() / 2) {
         m_input.erase(0, m_pos);
         m_scan -= m_pos;
         m_pos = 0;

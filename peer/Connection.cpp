@@ -12,7 +12,7 @@ namespace {
 // A taken-apart entry costs its string object besides its bytes, even when empty.
 constexpr std::size_t kEntryCost = sizeof(std::string);
 // Input buffers above this are given back once a record boundary is reached.
-constexpr std::size_t kKeptInput = 64 * 1024;
+constexpr std::size_t kKeptInput = std::size_t{64} * 1024;
 
 }  // namespace
 

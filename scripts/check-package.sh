@@ -12,5 +12,10 @@ appstreamcli validate --no-net "$root/dist/org.mirelo.Mirelo.metainfo.xml"
 rm -f "$build"/mirelo_*.deb
 (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log"; exit 1; }
 deb=$(ls "$build"/mirelo_*.deb)
+# The binary the package ships carries no test machinery, whatever build it came from.
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+"$root/scripts/check-shipped-binary.sh" "$unpacked/usr/bin/mirelo"
+rm -rf "$unpacked"
 echo "== lintian $(basename "$deb")"
 lintian --fail-on error,warning --info "$deb"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a plain g++ build, a clang build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
+# Also checks format and lint (scripts/lint.sh) and the Debian package (scripts/check-package.sh).
 # Options: --valgrind  also run the record and link tests, and one end-to-end session of the
 #                      client, under valgrind memcheck
 #          --no-fuzz   skip the fuzzing step
@@ -31,6 +32,10 @@ run_ctest() { scripts/with-netns.sh ctest --test-dir "$1" --output-on-failure -j
 
 echo "== plain build (g++)"
 scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WERROR=ON -DMIRELO_TEST_CONTROL=ON
+
+echo "== format and lint"
+scripts/lint.sh build
+
 run_ctest build
 
 echo "== the Debian package"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace handlefile {
 namespace {
@@ -79,7 +80,13 @@ std::optional<std::string> OwnPath(const char* lpszPath) {
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
         if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return std::nullopt;
         const std::string to(target, static_cast<std::size_t>(n));
-        path = to[0] == '/' ? to : DirectoryOf(path) + to;
+        if (to[0] == '/') {
+            path = to;
+        } else {
+            std::string joined = DirectoryOf(path);
+            joined += to;
+            path = std::move(joined);
+        }
     }
     return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include "net/CArchive.h"
 #include "search/CPartnerSearchDlg.h"
 
+// A copy: a box's loop runs more of the link while the text is handled.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void CPartnerSearchDlg::HandleServerText(CString strText) {
     // Three bytes, compared exactly: other case, a leading blank or a shorter text is no command.
     const CString command = strText.Left(3);

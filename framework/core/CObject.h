@@ -48,8 +48,8 @@ public:                                           \
 
 #define IMPLEMENT_DYNAMIC(class_name, base_name) IMPLEMENT_RUNTIMECLASS_(class_name, base_name, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_name) \
-    CObject* class_name::CreateObject() {          \
-        return new class_name;                     \
-    } /* NOLINT(bugprone-macro-parentheses) */     \
+#define IMPLEMENT_DYNCREATE(class_name, base_name)                      \
+    CObject* class_name::CreateObject() {                               \
+        return new class_name; /* NOLINT(bugprone-macro-parentheses) */ \
+    }                                                                   \
     IMPLEMENT_RUNTIMECLASS_(class_name, base_name, &class_name::CreateObject)

@@ -49,8 +49,8 @@ private:
     // "end" position. RemoveHead and AddHead into a spent slot leave the other positions valid;
     // AddHead into a list without a spent slot invalidates them.
     static POSITION ToPosition(std::size_t index) {
-        return reinterpret_cast<POSITION>(
-            static_cast<std::uintptr_t>(index + 1));  // NOLINT(performance-no-int-to-ptr)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1));
     }
     static std::size_t ToIndex(POSITION pos) {
         return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(pos)) - 1;

@@ -181,7 +181,7 @@ std::string FromUtf8(std::string_view utf8) {
 
 std::string FromUtf16(std::u16string_view units) {
     // In slices, so that a long wide text from a peer never needs three times its size at once.
-    constexpr std::size_t kSlice = 16 * 1024;
+    constexpr std::size_t kSlice = std::size_t{16} * 1024;
     std::string out;
     std::string utf8;
     for (std::size_t start = 0; start < units.size();) {

@@ -67,7 +67,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc) {
     context.m_pCurrentFrame = frame;
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
         return nullptr;
-    object.release();
+    static_cast<void>(object.release());  // the frame's window owns it now
     return frame;
 }
 

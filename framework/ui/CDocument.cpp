@@ -44,6 +44,7 @@ private:
 
 // Positions of the view list: index + 1, so that the first view is not null.
 POSITION ToPosition(std::size_t index) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1));
 }
 std::size_t FromPosition(POSITION pos) {

@@ -50,8 +50,8 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD /*
         return FALSE;
     m_nRows = nRows;
     m_nCols = nCols;
-    m_panes.resize(static_cast<std::size_t>(nRows * nCols));
-    m_initialHeights.assign(static_cast<std::size_t>(nRows * nCols), 0);
+    m_panes.resize(static_cast<std::size_t>(nRows) * static_cast<std::size_t>(nCols));
+    m_initialHeights.assign(static_cast<std::size_t>(nRows) * static_cast<std::size_t>(nCols), 0);
     m_bSized = false;
 
     auto* splitter = new QSplitter(nCols == 1 ? Qt::Vertical : Qt::Horizontal, pParentWnd->GetWidget());
@@ -74,7 +74,8 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass,
     if (splitter == nullptr || row < 0 || row >= m_nRows || col < 0 || col >= m_nCols ||
         pViewClass == nullptr || !pViewClass->IsDerivedFrom(RUNTIME_CLASS(CView)))
         return FALSE;
-    const auto index = static_cast<std::size_t>(row * m_nCols + col);
+    const auto index =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nCols) + static_cast<std::size_t>(col);
     if (m_panes[index] != nullptr) return FALSE;
 
     std::unique_ptr<CObject> object(pViewClass->CreateObject());
@@ -114,7 +115,9 @@ void CSplitterWnd::ApplyInitialSizes(int extent) {
 
 CWnd* CSplitterWnd::GetPane(int row, int col) const {
     if (row < 0 || row >= m_nRows || col < 0 || col >= m_nCols) return nullptr;
-    return m_panes[static_cast<std::size_t>(row * m_nCols + col)].get();
+    return m_panes[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nCols) +
+                   static_cast<std::size_t>(col)]
+        .get();
 }
 
 BOOL CSplitterWnd::CanActivateNext(BOOL /*bPrev*/) const {

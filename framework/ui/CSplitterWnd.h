@@ -36,7 +36,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ApplyInitialSizes(int height);
+    void ApplyInitialSizes(int extent);
     int m_nRows{0};
     int m_nCols{0};
     std::vector<std::unique_ptr<CWnd>> m_panes;  // row-major

@@ -73,6 +73,7 @@ CWinApp::~CWinApp() {
         // kept: what it holds stays reachable to the end instead of looking lost.
         using Kept = std::pair<decltype(m_templates), decltype(m_pendingDeletes)>;
         [[maybe_unused]] static Kept* volatile s_kept = nullptr;
+        // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new): failing here ends the process anyway
         s_kept = new Kept(std::move(m_templates), std::move(m_pendingDeletes));
     }
     m_templates.clear();

@@ -22,7 +22,8 @@ QString ToolTipOf(UINT nID) {
 }
 }  // namespace
 
-BOOL Build(QToolBar* pBar, UINT nIDResource, std::vector<Button>& rButtons, std::function<void(UINT)> run) {
+BOOL Build(QToolBar* pBar, UINT nIDResource, std::vector<Button>& rButtons,
+           const std::function<void(UINT)>& run) {
     const res::ToolBar* resource = res::FindToolBar(nIDResource);
     if (resource == nullptr || pBar == nullptr) return FALSE;
     const QImage strip(resource->bitmap);
