@@ -9,12 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -24,34 +22,7 @@
 #include "chat/RecordCodec.h"
 #include "framework/core/CFile.h"
 #include "net/CArchive.h"
-
-// ---- allocation count: every operator new of the process ----
-namespace {
-std::atomic<std::size_t> g_allocs{0};
-void* Allocate(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/record/AllocCounter.h"
 
 namespace {
 
@@ -130,7 +101,7 @@ void CountPerRecord(benchmark::State& state, std::size_t allocsBefore) {
     const std::int64_t iterations = state.iterations();
     const std::int64_t records = iterations * static_cast<std::int64_t>(kRecords);
     state.counters["allocs/rec"] =
-        static_cast<double>(g_allocs.load() - allocsBefore) / static_cast<double>(records);
+        static_cast<double>(alloccounter::Now().count - allocsBefore) / static_cast<double>(records);
     state.SetItemsProcessed(records);
     state.SetBytesProcessed(iterations * static_cast<std::int64_t>(Stream().size()));
 }
@@ -277,7 +248,7 @@ bool ViewRead(Cursor& c, View& v) {
 
 void BM_Read_CArchive(benchmark::State& state) {
     SpanFile file(Stream());
-    const std::size_t before = g_allocs.load();
+    const std::size_t before = alloccounter::Now().count;
     for (auto _ : state) {
         file.rewind();
         CArchive ar(&file, CArchive::load);
@@ -292,7 +263,7 @@ void BM_Read_CArchive(benchmark::State& state) {
 
 void BM_Read_Plain(benchmark::State& state) {
     const auto* data = reinterpret_cast<const unsigned char*>(Stream().data());
-    const std::size_t before = g_allocs.load();
+    const std::size_t before = alloccounter::Now().count;
     for (auto _ : state) {
         Cursor c{data, data + Stream().size()};
         for (std::size_t i = 0; i < kRecords; ++i) {
@@ -307,7 +278,7 @@ void BM_Read_Plain(benchmark::State& state) {
 void BM_Read_ZeroCopyView(benchmark::State& state) {
     const auto* data = reinterpret_cast<const unsigned char*>(Stream().data());
     View v;
-    const std::size_t before = g_allocs.load();
+    const std::size_t before = alloccounter::Now().count;
     for (auto _ : state) {
         Cursor c{data, data + Stream().size()};
         for (std::size_t i = 0; i < kRecords; ++i) {
@@ -320,7 +291,7 @@ void BM_Read_ZeroCopyView(benchmark::State& state) {
 
 void BM_Read_Memcpy(benchmark::State& state) {
     std::string out(Stream().size(), '\0');
-    const std::size_t before = g_allocs.load();
+    const std::size_t before = alloccounter::Now().count;
     for (auto _ : state) {
         std::memcpy(out.data(), Stream().data(), Stream().size());
         benchmark::DoNotOptimize(out.data());
@@ -334,7 +305,7 @@ void BM_Read_Memcpy(benchmark::State& state) {
 void BM_Write_CArchive(benchmark::State& state) {
     SinkFile sink;
     std::vector<CMsg>& msgs = Messages();
-    const std::size_t before = g_allocs.load();
+    const std::size_t before = alloccounter::Now().count;
     for (auto _ : state) {
         sink.bytes.clear();
         CArchive ar(&sink, CArchive::store);
@@ -352,7 +323,7 @@ void BM_Write_Plain(benchmark::State& state) {
     std::string out;
     out.reserve(1u << 20);
     const std::vector<PlainRecord>& records = PlainRecords();
-    const std::size_t before = g_allocs.load();
+    const std::size_t before = alloccounter::Now().count;
     for (auto _ : state) {
         out.clear();
         for (const PlainRecord& r : records) PlainWrite(out, r);
