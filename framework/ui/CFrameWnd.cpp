@@ -204,13 +204,16 @@ void CFrameWnd::RequestClose() {
 }
 
 void CFrameWnd::HoldCloseForMainLoop() {
-    if (m_bCloseHeldHook || m_pWidget == nullptr) return;
-    m_bCloseHeldHook = true;
+    if (m_closeHeldHook || m_pWidget == nullptr) return;
     // The first idle turn of a loop while no box is open and no blocking call waits: the main loop.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, m_pWidget,
-                     [this] {
-                         if (m_bClosePending && CanCloseNow()) PostHeldClose();
-                     });
+    // The hook lives only while a close is held, so idle turns cost nothing otherwise.
+    m_closeHeldHook = QObject::connect(QAbstractEventDispatcher::instance(),
+                                       &QAbstractEventDispatcher::aboutToBlock, m_pWidget, [this] {
+                                           if (m_bClosePending && !CanCloseNow()) return;
+                                           QObject::disconnect(m_closeHeldHook);
+                                           m_closeHeldHook = {};
+                                           if (m_bClosePending) PostHeldClose();
+                                       });
 }
 
 void CFrameWnd::PostHeldClose() {

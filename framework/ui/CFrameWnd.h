@@ -2,6 +2,7 @@
 // A top-level window with a menu, control bars and a client (the panes). It routes commands
 // active pane -> document -> frame -> application, handles the View menu's bar commands, shows
 // command prompts in the status bar's message pane, and asks its document before it closes.
+#include <QMetaObject>
 #include <memory>
 #include <vector>
 
@@ -118,5 +119,5 @@ private:
     bool m_bInIdleUpdate{false};
     bool m_bClosePending{false};
     bool m_bClosePosted{false};
-    bool m_bCloseHeldHook{false};
+    QMetaObject::Connection m_closeHeldHook;  // while a close is held for the main loop
 };
