@@ -14,8 +14,8 @@ from mirelo_harness import JOINED, SANITIZED, SCALE, Client, wait_until
 
 RSS_LIMIT_KB = 200 * 1024
 if SANITIZED:
-    # AddressSanitizer roughly doubles the heap (redzones, shadow) and keeps up to 256 MB of freed
-    # memory in quarantine; the exact bound is the plain build's to check.
+    # AddressSanitizer roughly doubles the heap (redzones, shadow) and keeps freed memory in
+    # quarantine (64 MB for the client, set by the harness); the exact bound is the plain build's.
     RSS_LIMIT_KB = 2 * RSS_LIMIT_KB + 256 * 1024
 LOG_LIMIT = 1_048_575  # characters a log pane holds
 DRAIN_BOUND_S = 5.0

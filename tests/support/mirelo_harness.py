@@ -108,6 +108,10 @@ class Client:
             "HOME": self.home,
             "LC_ALL": "C.UTF-8",
         })
+        if SANITIZED:
+            # A bounded quarantine keeps the sanitized client's memory a figure the suite can bound.
+            opts = env.get("ASAN_OPTIONS", "")
+            env["ASAN_OPTIONS"] = (opts + ":" if opts else "") + "quarantine_size_mb=64"
         for key, value in (extra_env or {}).items():
             if value is None:
                 env.pop(key, None)
