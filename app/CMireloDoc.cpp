@@ -7,7 +7,7 @@
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
 
-IMPLEMENT_DYNCREATE(CMireloDoc, CDocument)
+IMPLEMENT_DYNCREATE(CMireloDoc, CChatDocument)
 
 namespace {
 
@@ -44,7 +44,7 @@ void CMireloDoc::DeleteContents() {
 
 BOOL CMireloDoc::OnNewDocument() {
     // The base ends a chat that is still open (DeleteContents) and clears the log.
-    if (!CDocument::OnNewDocument()) return FALSE;
+    if (!CChatDocument::OnNewDocument()) return FALSE;
 
     CPartnerSearchDlg dlg;
     dlg.LoadHandleName();

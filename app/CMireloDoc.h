@@ -1,17 +1,19 @@
 #pragma once
 // The document: the chat driver's hooks (CMireloDoc.cpp) and the relay link
-// (chat/CMireloDocChatLink.cpp). The framework makes one and reuses it for every new search.
+// (CMireloDocChatLink.cpp). The framework makes one and reuses it for every new search. The panes
+// know it as a CChatDocument and the link's socket as a ChatSocketOwner, so neither layer
+// includes this one.
 #include <functional>
 
+#include "chat/CChatSocket.h"
 #include "framework/core/CString.h"
-#include "framework/ui/CDocument.h"
+#include "ui/CChatDocument.h"
 
 class CArchive;
-class CChatSocket;
 class CPartnerSearchDlg;
 class CSocketFile;
 
-class CMireloDoc : public CDocument {
+class CMireloDoc : public CChatDocument, public ChatSocketOwner {
     DECLARE_DYNCREATE(CMireloDoc)
 public:
     CMireloDoc();
@@ -30,8 +32,8 @@ public:
 
     // The relay link.
     BOOL OpenChatLink(const char* lpszHandle, const char* lpszAddress, int nChannel);
-    void SendChatLine(const CString& strText);
-    void ReadPending();
+    void SendChatLine(const CString& strText) override;
+    void ReadPending() override;
     void ReceiveRecord();
     void ShowLine(const char* lpszText);
     void CloseChatLink();

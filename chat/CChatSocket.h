@@ -1,13 +1,24 @@
 #pragma once
 #include "net/CSocket.h"
 
-class CMireloDoc;
+// What the relay link's socket needs of the object that made it; the socket never deletes it.
+class ChatSocketOwner {
+public:
+    // Reads what has arrived; may end the link and delete the socket that calls it.
+    virtual void ReadPending() = 0;
 
-// The relay link's socket: read readiness goes to the document that made it.
+protected:
+    ChatSocketOwner() = default;
+    ChatSocketOwner(const ChatSocketOwner&) = default;
+    ChatSocketOwner& operator=(const ChatSocketOwner&) = default;
+    ~ChatSocketOwner() = default;
+};
+
+// The relay link's socket: read readiness goes to the owner that made it.
 class CChatSocket : public CSocket {
     DECLARE_DYNAMIC(CChatSocket)
 public:
-    explicit CChatSocket(CMireloDoc* pDoc);
+    explicit CChatSocket(ChatSocketOwner* pDoc);
 
     // ReadPending may end the link and delete this socket: nothing of this object is touched after.
     void OnReceive(int nErrorCode) override;
@@ -15,7 +26,7 @@ public:
     // fails, and the link ends as after any failed read.
     void OnClose(int nErrorCode) override;
 
-    CMireloDoc* m_pDoc;  // not owned
+    ChatSocketOwner* m_pDoc;  // the document that made this socket; not owned
 
     // The relay listens on this base + channel. Tests on ephemeral ports move it; nothing else does.
     static inline unsigned s_nPortBase{700};

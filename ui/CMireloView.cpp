@@ -1,7 +1,7 @@
 #include "ui/CMireloView.h"
 
-#include "app/CMireloDoc.h"
 #include "framework/ui/CDC.h"
+#include "ui/CChatDocument.h"
 
 IMPLEMENT_DYNCREATE(CMireloView, CEditView)
 
@@ -38,6 +38,6 @@ void CMireloView::AppendLine(const char* lpszText) {
     AlertIfInactive(lpszText);
 }
 
-CMireloDoc* CMireloView::GetDocument() const {
-    return static_cast<CMireloDoc*>(CEditView::GetDocument());
+CChatDocument* CMireloView::GetDocument() const {
+    return static_cast<CChatDocument*>(CEditView::GetDocument());
 }

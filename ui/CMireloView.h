@@ -2,7 +2,7 @@
 #include "framework/ui/CBrush.h"
 #include "framework/ui/CEditView.h"
 
-class CMireloDoc;
+class CChatDocument;
 
 // The chat log: read-only, black on white, long lines wrap at the pane's width.
 class CMireloView : public CEditView {
@@ -22,7 +22,7 @@ public:
     // Appends the text and one line break at the end of the log; a selection is given up.
     void AppendLine(const char* lpszText);
 
-    CMireloDoc* GetDocument() const;
+    CChatDocument* GetDocument() const;
 
     CBrush m_brBackground;  // white, for the view's whole life
 };

@@ -1,7 +1,7 @@
 #include "ui/CSendView.h"
 
-#include "app/CMireloDoc.h"
 #include "framework/ui/CFrameWnd.h"
+#include "ui/CChatDocument.h"
 
 IMPLEMENT_DYNCREATE(CSendView, CEditView)
 
@@ -28,13 +28,13 @@ void CSendView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (nChar == 13 && nRepCnt == 1) {
         CString strText;
         GetWindowText(strText);
-        if (CMireloDoc* pDoc = GetDocument()) pDoc->SendChatLine(strText);
+        if (CChatDocument* pDoc = GetDocument()) pDoc->SendChatLine(strText);
         SetWindowText("");
         return;
     }
     CEditView::OnChar(nChar, nRepCnt, nFlags);
 }
 
-CMireloDoc* CSendView::GetDocument() const {
-    return static_cast<CMireloDoc*>(CEditView::GetDocument());
+CChatDocument* CSendView::GetDocument() const {
+    return static_cast<CChatDocument*>(CEditView::GetDocument());
 }

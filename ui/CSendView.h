@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/ui/CEditView.h"
 
-class CMireloDoc;
+class CChatDocument;
 
 // The input line: Enter sends what was typed and empties the pane.
 class CSendView : public CEditView {
@@ -17,5 +17,5 @@ public:
     void OnInitialUpdate() override;
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
-    CMireloDoc* GetDocument() const;
+    CChatDocument* GetDocument() const;
 };

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadFailureCase{"EndOfStreamInsideANumber", Hex("00"), Then::CloseItsSide},
         ReadFailureCase{"ResetWhileARecordIsHalfRead", Hex("00 00 00 01 00 05 61 62"),
                         Then::ResetWhileWaiting},
-        // A text of 16 MiB + 1 and a list of 1,048,577 entries: past the record layer's bounds.
+        // A text of 16 MiB + 1 and a list of 1,048,577 entries: past the record reader's bounds.
         ReadFailureCase{"TextLongerThanTheBound", Hex("00 00 00 01 00 FF FF FF 01 00 00 01"), Then::Nothing},
         ReadFailureCase{"ListLongerThanTheBound", Hex("00 00 00 FF FF 01 00 10 00"), Then::Nothing}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -58,7 +58,7 @@ void CMireloDoc::ReceiveRecord() {
         msg.Serialize(*m_pArchiveIn);
         while (!msg.m_lines.IsEmpty()) ShowLine(msg.m_lines.RemoveHead());
     } catch (const CFileException&) {
-        // A failed receive, or a length or count beyond the record layer's bounds (EMSGSIZE).
+        // A failed receive, or a length or count beyond the record reader's bounds (EMSGSIZE).
         bFailed = true;
     } catch (const CArchiveException&) {
         // The relay closed its side inside a record: no further byte can complete it, so the
@@ -101,5 +101,5 @@ void CMireloDoc::CloseChatLink() {
         CView* pView = GetNextView(pos);
         if (pView->IsKindOf(RUNTIME_CLASS(CMireloView))) pView->SetWindowText("");
     }
-    CDocument::DeleteContents();
+    CChatDocument::DeleteContents();
 }

@@ -1,0 +1,3 @@
+#include "ui/CChatDocument.h"
+
+IMPLEMENT_DYNAMIC(CChatDocument, CDocument)
