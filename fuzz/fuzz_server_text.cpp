@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "chat/RecordCodec.h"
+#include "framework/core/AfxResources.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "fuzz/FuzzCheck.h"
+#include "res/ProgramResources.h"
 #include "search/CPartnerSearchDlg.h"
 
 namespace {
@@ -122,6 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // instead of being reported as leaked after the run.
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
+    AfxSetResources(res::ProgramResources());
     AfxSetMessageBoxPresenter([](const MessageBoxRequest& request) {
         g_boxes.push_back(request.text.str());
         return IDOK;

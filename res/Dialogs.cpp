@@ -1,12 +1,15 @@
 #include <iterator>
 
-#include "res/DialogTemplate.h"
 #include "res/Resource.h"
+#include "res/Tables.h"
 
 namespace res {
 namespace {
 
-using namespace style;
+using afx::ControlKind;
+using afx::DialogControl;
+using afx::DialogTemplate;
+using namespace afx::style;
 constexpr std::uint32_t kControl = kChild | kVisible;
 
 constexpr DialogControl kPartnerSearch[] = {
@@ -44,8 +47,8 @@ constexpr DialogTemplate kTemplates[] = {
 
 }  // namespace
 
-const DialogTemplate* FindDialogTemplate(unsigned id) {
-    for (const DialogTemplate& t : kTemplates)
+const afx::DialogTemplate* FindDialogTemplate(unsigned id) {
+    for (const afx::DialogTemplate& t : kTemplates)
         if (t.id == id) return &t;
     return nullptr;
 }

@@ -1,6 +1,6 @@
 #include <iterator>
 
-#include "res/MenuResource.h"
+#include "res/Tables.h"
 
 // Drawn by icons/make_icons.py; icons/mirelo.svg is the same picture for desktop integration.
 #include "res/icons/icon128_16.xpm"
@@ -13,15 +13,16 @@ namespace res {
 namespace {
 
 // 64 and 96: the 32 and 48 pixel sizes on screens with a device pixel ratio of 2.
-constexpr Xpm kIcon128[] = {icon128_16_xpm, icon128_32_xpm, icon128_48_xpm, icon128_64_xpm, icon128_96_xpm};
-constexpr Icon kIcons[] = {
+constexpr afx::Xpm kIcon128[] = {icon128_16_xpm, icon128_32_xpm, icon128_48_xpm, icon128_64_xpm,
+                                 icon128_96_xpm};
+constexpr afx::Icon kIcons[] = {
     {128, kIcon128, std::size(kIcon128)},
 };
 
 }  // namespace
 
-const Icon* FindIcon(unsigned id) {
-    for (const Icon& i : kIcons)
+const afx::Icon* FindIcon(unsigned id) {
+    for (const afx::Icon& i : kIcons)
         if (i.id == id) return &i;
     return nullptr;
 }

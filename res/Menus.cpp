@@ -1,9 +1,11 @@
 #include <iterator>
 
-#include "res/MenuResource.h"
+#include "res/Tables.h"
 
 namespace res {
 namespace {
+
+using namespace afx;  // the menu and accelerator formats and their key and flag names
 
 constexpr MenuItem kFile[] = {
     {57600, "ﾁｪﾝｼﾞ(&N)\tCtrl+N"},
@@ -48,14 +50,14 @@ constexpr AcceleratorTable kAccelTables[] = {
 
 }  // namespace
 
-const Menu* FindMenu(unsigned id) {
-    for (const Menu& m : kMenus)
+const afx::Menu* FindMenu(unsigned id) {
+    for (const afx::Menu& m : kMenus)
         if (m.id == id) return &m;
     return nullptr;
 }
 
-const AcceleratorTable* FindAccelerators(unsigned id) {
-    for (const AcceleratorTable& t : kAccelTables)
+const afx::AcceleratorTable* FindAccelerators(unsigned id) {
+    for (const afx::AcceleratorTable& t : kAccelTables)
         if (t.id == id) return &t;
     return nullptr;
 }

@@ -1,11 +1,11 @@
 // The string table: UTF-8 texts by id, sorted by id; converted to code page 932 once, at load.
 // Half-width katakana are part of the texts. "\n" separates a command's status-bar prompt from its
 // tool tip, and the seven fields of the document string 128.
-#include "res/StringTable.h"
+#include "res/Tables.h"
 
 namespace res {
 namespace {
-const StringEntry kStrings[] = {
+const afx::StringEntry kStrings[] = {
     {104, "Windows ｿｹｯﾄの初期化に失敗しました。"},                      // IDS_SOCKETS_INIT_FAILED
     {128, "mirelo\n\nMirelo\n\n\nMirelo.Document\nMirelo Document"},    // IDR_MAINFRAME
     {32100, "別のサーバーに接続しますか？"},                            // IDS_CONNECT_OTHER_SERVER
@@ -157,7 +157,7 @@ const StringEntry kStrings[] = {
 };
 }  // namespace
 
-const StringEntry* StringTable(std::size_t* pCount) {
+const afx::StringEntry* StringTable(std::size_t* pCount) {
     *pCount = sizeof(kStrings) / sizeof(kStrings[0]);
     return kStrings;
 }

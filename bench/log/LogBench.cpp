@@ -29,8 +29,10 @@
 
 #include "app/CMireloDoc.h"
 #include "chat/CChatSocket.h"
+#include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
 #include "framework/ui/CCreateContext.h"
+#include "res/ProgramResources.h"
 #include "ui/CMireloView.h"
 
 namespace {
@@ -235,6 +237,7 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    AfxSetResources(res::ProgramResources());
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const std::string line = Line40();
     const int runs = quick ? 3 : 5;

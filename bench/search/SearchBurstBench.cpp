@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
+#include "res/ProgramResources.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/search/FakeServer.h"
 #include "tests/support/ModalRun.h"
@@ -74,6 +76,7 @@ Figures RunOnce(int lines) {
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    AfxSetResources(res::ProgramResources());
     const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
     const auto dir = std::filesystem::temp_directory_path() / "mirelo-bench-search";

@@ -5,12 +5,12 @@
 #include <QPlainTextEdit>
 #include <limits>
 
-#include "res/AccessibleText.h"
+#include "framework/core/AfxResources.h"
 
 namespace accessibletext {
 
 void Apply(QWidget* pWidget, unsigned nIDResource, int nID) {
-    const res::AccessibleText* text = res::FindAccessibleText(nIDResource, nID);
+    const afx::AccessibleText* text = afx::FindAccessibleText(nIDResource, nID);
     if (pWidget == nullptr || text == nullptr) return;
     if (text->nameUtf8 != nullptr) pWidget->setAccessibleName(QString::fromUtf8(text->nameUtf8));
     if (text->descriptionUtf8 != nullptr)

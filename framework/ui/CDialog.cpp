@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <vector>
 
+#include "framework/core/AfxResources.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/CDataExchange.h"
 #include "framework/ui/DialogBuilder.h"
 #include "framework/ui/DialogWindow.h"
 #include "framework/ui/ModalScope.h"
-#include "res/DialogTemplate.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -22,7 +22,7 @@ CDialog::~CDialog() {
 }
 
 int CDialog::DoModal() {
-    const res::DialogTemplate* tpl = res::FindDialogTemplate(m_nIDTemplate);
+    const afx::DialogTemplate* tpl = afx::FindDialogTemplate(m_nIDTemplate);
     if (tpl == nullptr || m_pWidget != nullptr) return -1;
     const ModalScope open;
 

@@ -9,16 +9,15 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include "framework/core/AfxResources.h"
 #include "framework/ui/AccessibleText.h"
 #include "framework/ui/ControlId.h"
 #include "framework/ui/DialogUnits.h"
 #include "framework/ui/DialogWindow.h"
-#include "res/DialogTemplate.h"
-#include "res/MenuResource.h"
 
 namespace {
 
-namespace st = res::style;
+namespace st = afx::style;
 
 bool Has(std::uint32_t style, std::uint32_t bit) {
     return (style & bit) != 0;
@@ -60,7 +59,7 @@ QString StaticText(const char* utf8, std::uint32_t style) {
     return shown;
 }
 
-QWidget* MakeEdit(const res::DialogControl& c, DialogWindow* window) {
+QWidget* MakeEdit(const afx::DialogControl& c, DialogWindow* window) {
     if (Has(c.style, st::kEditMultiLine)) {
         auto* edit = new QPlainTextEdit(window);
         edit->setLineWrapMode(Has(c.style, st::kEditAutoHScroll) || Has(c.style, st::kHScroll)
@@ -89,14 +88,14 @@ QWidget* MakeEdit(const res::DialogControl& c, DialogWindow* window) {
     return edit;
 }
 
-QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window) {
+QWidget* MakeControl(const afx::DialogControl& c, DialogWindow* window) {
     switch (c.kind) {
-        case res::ControlKind::Edit:
+        case afx::ControlKind::Edit:
             return MakeEdit(c, window);
-        case res::ControlKind::PushButton:
-        case res::ControlKind::DefPushButton: {
+        case afx::ControlKind::PushButton:
+        case afx::ControlKind::DefPushButton: {
             auto* button = new QPushButton(QString::fromUtf8(c.utf8), window);
-            button->setDefault(c.kind == res::ControlKind::DefPushButton);
+            button->setDefault(c.kind == afx::ControlKind::DefPushButton);
             if (c.id > 0) {
                 const auto id = static_cast<unsigned>(c.id);
                 QObject::connect(button, &QPushButton::clicked, window,
@@ -104,7 +103,7 @@ QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window) {
             }
             return button;
         }
-        case res::ControlKind::Static: {
+        case afx::ControlKind::Static: {
             auto* label = new QLabel(window);
             label->setTextFormat(Qt::PlainText);
             label->setText(StaticText(c.utf8, c.style));
@@ -112,9 +111,9 @@ QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window) {
             label->setWordWrap(true);
             return label;
         }
-        case res::ControlKind::Icon: {
+        case afx::ControlKind::Icon: {
             auto* label = new QLabel(window);
-            if (const res::Icon* icon = res::FindIcon(c.iconId)) {
+            if (const afx::Icon* icon = afx::FindIcon(c.iconId)) {
                 // The platform shows an icon control at the standard icon size, whatever the template
                 // says; on a screen with a device pixel ratio above 1 from the picture of that many
                 // device pixels, so that it stays sharp.
@@ -139,7 +138,7 @@ QWidget* MakeControl(const res::DialogControl& c, DialogWindow* window) {
 
 }  // namespace
 
-std::vector<QWidget*> BuildDialog(const res::DialogTemplate& tpl, DialogWindow* window) {
+std::vector<QWidget*> BuildDialog(const afx::DialogTemplate& tpl, DialogWindow* window) {
     window->setWindowTitle(QString::fromUtf8(tpl.captionUtf8));
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (Has(tpl.style, st::kSysMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -152,13 +151,13 @@ std::vector<QWidget*> BuildDialog(const res::DialogTemplate& tpl, DialogWindow* 
 
     std::vector<QWidget*> tabStops;
     for (std::size_t i = 0; i < tpl.count; ++i) {
-        const res::DialogControl& c = tpl.controls[i];
+        const afx::DialogControl& c = tpl.controls[i];
         QWidget* control = MakeControl(c, window);
         if (c.id > 0) {
             controlid::Set(control, c.id);
             accessibletext::Apply(control, tpl.id, c.id);
         }
-        if (c.kind == res::ControlKind::Icon) {
+        if (c.kind == afx::ControlKind::Icon) {
             const QRect r = MapDialogRect(units, c.x, c.y, 0, 0);
             control->setGeometry(r.x(), r.y(), 32, 32);
         } else {

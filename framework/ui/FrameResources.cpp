@@ -4,15 +4,15 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include "framework/core/AfxResources.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/MenuResources.h"
-#include "res/MenuResource.h"
 
 namespace {
 
 BOOL LoadIcon(CFrameWnd& frame, UINT nIDResource) {
-    const res::Icon* icon = res::FindIcon(nIDResource);
+    const afx::Icon* icon = afx::FindIcon(nIDResource);
     QMainWindow* window = frame.GetMainWindow();
     if (icon == nullptr || window == nullptr) return FALSE;
     QIcon qicon;

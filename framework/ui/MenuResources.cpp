@@ -9,10 +9,10 @@
 #include <QMenuBar>
 #include <QVariant>
 
+#include "framework/core/AfxResources.h"
 #include "framework/ui/CCmdTarget.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/MenuItemAccessible.h"
-#include "res/MenuResource.h"
 
 namespace {
 
@@ -47,11 +47,11 @@ int KeyOfVirtual(unsigned vk) {
     if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
     if (vk >= 0x70 && vk <= 0x7B) return Qt::Key_F1 + static_cast<int>(vk - 0x70);
     switch (vk) {
-        case res::VK_BACK:
+        case afx::VK_BACK:
             return Qt::Key_Backspace;
-        case res::VK_INSERT:
+        case afx::VK_INSERT:
             return Qt::Key_Insert;
-        case res::VK_DELETE:
+        case afx::VK_DELETE:
             return Qt::Key_Delete;
         default:
             return Qt::Key_unknown;
@@ -64,24 +64,24 @@ namespace menuresources {
 
 QKeySequence KeyOf(unsigned flags, unsigned key) {
     Qt::KeyboardModifiers modifiers;
-    if (flags & res::FCONTROL) modifiers |= Qt::ControlModifier;
-    if (flags & res::FSHIFT) modifiers |= Qt::ShiftModifier;
-    if (flags & res::FALT) modifiers |= Qt::AltModifier;
+    if (flags & afx::FCONTROL) modifiers |= Qt::ControlModifier;
+    if (flags & afx::FSHIFT) modifiers |= Qt::ShiftModifier;
+    if (flags & afx::FALT) modifiers |= Qt::AltModifier;
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(KeyOfVirtual(key))));
 }
 
 BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource) {
-    const res::Menu* resource = res::FindMenu(nIDResource);
+    const afx::Menu* resource = afx::FindMenu(nIDResource);
     QMainWindow* window = frame.GetMainWindow();
     if (resource == nullptr || window == nullptr) return FALSE;
     menuitemaccessible::Install();
     QMenuBar* bar = window->menuBar();
     bar->clear();
     for (std::size_t p = 0; p < resource->count; ++p) {
-        const res::MenuPopup& popup = resource->popups[p];
+        const afx::MenuPopup& popup = resource->popups[p];
         QMenu* menu = bar->addMenu(QString::fromUtf8(popup.utf8));
         for (std::size_t i = 0; i < popup.count; ++i) {
-            const res::MenuItem& item = popup.items[i];
+            const afx::MenuItem& item = popup.items[i];
             if (item.utf8 == nullptr) {
                 menu->addSeparator();
                 continue;
@@ -102,12 +102,12 @@ BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource) {
 }
 
 BOOL BuildAccelerators(CFrameWnd& frame, UINT nIDResource) {
-    const res::AcceleratorTable* table = res::FindAccelerators(nIDResource);
+    const afx::AcceleratorTable* table = afx::FindAccelerators(nIDResource);
     QMainWindow* window = frame.GetMainWindow();
     if (table == nullptr || window == nullptr) return FALSE;
     QList<int> keys;
     for (std::size_t i = 0; i < table->count; ++i) {
-        const res::Accel& entry = table->entries[i];
+        const afx::Accel& entry = table->entries[i];
         const QKeySequence sequence = KeyOf(entry.flags, entry.key);
         auto* action = new QAction(window);
         action->setShortcut(sequence);

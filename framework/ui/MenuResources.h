@@ -19,7 +19,7 @@ BOOL BuildMenu(CFrameWnd& frame, UINT nIDResource);
 // frame. FALSE: no such table.
 BOOL BuildAccelerators(CFrameWnd& frame, UINT nIDResource);
 
-// The key sequence of one accelerator entry (flags and virtual key as in res/MenuResource.h).
+// The key sequence of one accelerator entry (flags and virtual key as in framework/core/MenuFormat.h).
 QKeySequence KeyOf(unsigned flags, unsigned key);
 
 }  // namespace menuresources

@@ -6,9 +6,9 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include "framework/core/AfxResources.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/WidgetText.h"
-#include "res/MenuResource.h"
 
 namespace toolbarresources {
 
@@ -24,7 +24,7 @@ QString ToolTipOf(UINT nID) {
 
 BOOL Build(QToolBar* pBar, UINT nIDResource, std::vector<Button>& rButtons,
            const std::function<void(UINT)>& run) {
-    const res::ToolBar* resource = res::FindToolBar(nIDResource);
+    const afx::ToolBar* resource = afx::FindToolBar(nIDResource);
     if (resource == nullptr || pBar == nullptr) return FALSE;
     const QImage strip(resource->bitmap);
     const int w = resource->buttonWidth;

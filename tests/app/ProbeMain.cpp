@@ -17,10 +17,12 @@
 
 #include "app/CMireloApp.h"
 #include "app/CMireloDoc.h"
+#include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/InstanceChannel.h"
+#include "res/ProgramResources.h"
 #include "search/CPartnerSearchDlg.h"
 
 namespace {
@@ -99,6 +101,9 @@ BOOL ProbeApp::InitInstance() {
 }
 
 }  // namespace
+
+// Before the application object, as in the program: its constructor loads the title.
+[[maybe_unused]] static const bool g_resourcesSet = (AfxSetResources(res::ProgramResources()), true);
 
 ProbeApp theApp;
 

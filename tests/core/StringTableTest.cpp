@@ -5,8 +5,8 @@
 #include "framework/core/CString.h"
 #include "framework/core/Cp932.h"
 #include "framework/core/StringTable.h"
+#include "res/ProgramResources.h"
 #include "res/Resource.h"
-#include "res/StringTable.h"
 #include "tests/core/Hex.h"
 #include "tests/support/CStringPrinter.h"
 
@@ -101,8 +101,8 @@ TEST(StringTable, CoversTheFrameworkIdsAndNothingElse) {
     EXPECT_EQ(frameworkCount, 127u);
     EXPECT_EQ(expected.size(), 148u);
 
-    std::size_t count = 0;
-    const res::StringEntry* entries = res::StringTable(&count);
+    const std::size_t count = res::ProgramResources().stringCount;
+    const afx::StringEntry* entries = res::ProgramResources().strings;
     ASSERT_EQ(count, 148u);
     std::set<UINT> present;
     for (std::size_t i = 0; i < count; ++i) {

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QToolBar>
 
-#include "res/MenuResource.h"
+#include "res/ProgramResources.h"
 #include "tests/desktop/MainWindowHost.h"
 
 namespace {
@@ -15,12 +15,12 @@ class HiDpiIconTest : public MainWindowHost {};
 QImage At(const QIcon& icon, QSize size, qreal ratio) {
     return icon.pixmap(size, ratio).toImage().convertToFormat(QImage::Format_ARGB32);
 }
-QImage Xpm(res::Xpm xpm, QRect part) {
+QImage Xpm(afx::Xpm xpm, QRect part) {
     return QImage(xpm).copy(part).convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST_F(HiDpiIconTest, ToolbarButtonsUseTheirDoubleSizePictures) {
-    const res::ToolBar* resource = res::FindToolBar(IDR_MAINFRAME);
+    const afx::ToolBar* resource = res::ProgramResources().findToolBar(IDR_MAINFRAME);
     ASSERT_NE(resource, nullptr);
     ASSERT_NE(resource->bitmap2x, nullptr);
     const QSize size(resource->buttonWidth, resource->buttonHeight);
@@ -38,7 +38,7 @@ TEST_F(HiDpiIconTest, ToolbarButtonsUseTheirDoubleSizePictures) {
 }
 
 TEST_F(HiDpiIconTest, WindowIconHasPicturesForTwiceItsSizes) {
-    const res::Icon* icon = res::FindIcon(IDR_MAINFRAME);
+    const afx::Icon* icon = res::ProgramResources().findIcon(IDR_MAINFRAME);
     ASSERT_NE(icon, nullptr);
     const QIcon windowIcon = Window()->windowIcon();
     for (int size : {32, 48}) {

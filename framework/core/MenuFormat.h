@@ -1,10 +1,10 @@
 #pragma once
-// Menus, accelerator tables, toolbars and icons as data. Texts are UTF-8 (converted to code page
-// 932 where the framework needs bytes); keys are virtual-key codes so that the tables read like
-// the resource script they stand for.
+// Menus, accelerator tables, toolbars and icons as a program supplies them. Texts are UTF-8
+// (converted to code page 932 where the framework needs bytes); keys are virtual-key codes so that
+// the tables read like the resource script they stand for.
 #include <cstddef>
 
-namespace res {
+namespace afx {
 
 // One item of a popup; a null text is a separator.
 struct MenuItem {
@@ -59,10 +59,4 @@ struct Icon {
     std::size_t count;
 };
 
-// Null when there is no resource with that id.
-const Menu* FindMenu(unsigned id);
-const AcceleratorTable* FindAccelerators(unsigned id);
-const ToolBar* FindToolBar(unsigned id);
-const Icon* FindIcon(unsigned id);
-
-}  // namespace res
+}  // namespace afx

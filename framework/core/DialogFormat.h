@@ -1,13 +1,13 @@
 #pragma once
-// Dialog templates as data, written the way a resource script states them: texts in UTF-8,
-// positions and sizes in dialog units, window styles as their usual bit values.
+// Dialog templates as a program supplies them, written the way a resource script states them:
+// texts in UTF-8, positions and sizes in dialog units, window styles as their usual bit values.
 #include <cstddef>
 #include <cstdint>
 
-namespace res {
+namespace afx {
 
 // The style bits the templates use (values of the platform's headers, kept in this namespace so
-// that resources stay free of framework headers).
+// that templates need no window headers).
 namespace style {
 constexpr std::uint32_t kPopup = 0x80000000, kChild = 0x40000000, kVisible = 0x10000000,
                         kCaption = 0x00C00000, kBorder = 0x00800000, kVScroll = 0x00200000,
@@ -41,7 +41,4 @@ struct DialogTemplate {
     std::size_t count;
 };
 
-// Null when there is no template of that id.
-const DialogTemplate* FindDialogTemplate(unsigned id);
-
-}  // namespace res
+}  // namespace afx

@@ -3,7 +3,7 @@
 // (a frame's or a dialog's id) and the window's own id. Texts are UTF-8; a null name leaves the
 // name to the window's label.
 
-namespace res {
+namespace afx {
 
 struct AccessibleText {
     unsigned resourceId;
@@ -12,7 +12,4 @@ struct AccessibleText {
     const char* descriptionUtf8;
 };
 
-// Null when the window has no entry.
-const AccessibleText* FindAccessibleText(unsigned resourceId, int windowId);
-
-}  // namespace res
+}  // namespace afx
