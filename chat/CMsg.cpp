@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "framework/core/CArchive.h"
 #include "framework/core/Exceptions.h"
-#include "net/CArchive.h"
 
 IMPLEMENT_DYNAMIC(CMsg, CObject)
 

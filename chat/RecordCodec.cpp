@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/core/Cp932.h"
-#include "net/WireFormat.h"
+#include "framework/core/WireFormat.h"
 
 namespace record {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/WireFormat.h"
+#include "framework/core/WireFormat.h"
 
 namespace record {
 

@@ -15,10 +15,10 @@
 
 #include "chat/CMsg.h"
 #include "chat/RecordCodec.h"
+#include "framework/core/CArchive.h"
 #include "framework/core/CFile.h"
 #include "framework/core/Exceptions.h"
 #include "fuzz/FuzzCheck.h"
-#include "net/CArchive.h"
 
 namespace {
 

@@ -9,14 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "framework/core/BlockingCall.h"
 #include "net/SocketNotifier.h"
 
 namespace {
 // Short enough that a repaint waits at most this long; the wait never sleeps longer than this
 // without returning to the event loop, far inside the 2000 ms that the links rely on.
 constexpr int kSliceMs = 20;
-
-int g_depth{0};
 
 void HandleNonInputEvents() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -32,25 +31,22 @@ void HandleNonInputEvents() {
 // wait inside the wait, in every build.
 class Scope {
 public:
-    Scope() : m_nested(g_depth > 0) {
-        if (m_nested) {
+    Scope() {
+        if (m_call.Refused()) {
             std::fputs("mirelo: a blocking socket call inside another was refused\n", stderr);
             return;
         }
-        ++g_depth;
         SocketNotifier::holdAll();
     }
     ~Scope() {
-        if (m_nested) return;
-        SocketNotifier::releaseAll();
-        --g_depth;
+        if (!m_call.Refused()) SocketNotifier::releaseAll();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
-    bool Nested() const { return m_nested; }
+    bool Nested() const { return m_call.Refused(); }
 
 private:
-    bool m_nested;
+    BlockingCallScope m_call;
 };
 }  // namespace
 
@@ -86,8 +82,4 @@ int BlockingWaitFor(int fd, short events, int timeoutMs) {
         if (r < 0 && errno != EINTR) return -1;
         HandleNonInputEvents();
     }
-}
-
-bool BlockingWaitActive() {
-    return g_depth > 0;
 }

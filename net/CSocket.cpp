@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "framework/core/BlockingCall.h"
 #include "net/BlockingWait.h"
 #include "net/HostAddress.h"
 
@@ -18,7 +19,7 @@ CSocket::CSocket() = default;
 CSocket::~CSocket() = default;
 
 bool CSocket::IsBlocking() {
-    return BlockingWaitActive();
+    return AfxBlockingCallActive();
 }
 
 BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {

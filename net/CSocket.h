@@ -26,7 +26,7 @@ public:
     // fails, or nLimitMs have passed, so a peer that never closes cannot hold the caller.
     void DrainUntilClosed(int nBufLen, int nLimitMs);
 
-    // True while some blocking call of this thread is waiting.
+    // True while some blocking call of this thread is waiting (AfxBlockingCallActive).
     static bool IsBlocking();
 
     // How long a connect waits for an answer, and a send or a receive for progress. Only tests

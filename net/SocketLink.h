@@ -6,7 +6,7 @@
 #include <chrono>
 #include <utility>
 
-#include "net/CArchive.h"
+#include "framework/core/CArchive.h"
 #include "net/CSocket.h"
 #include "net/CSocketFile.h"
 

@@ -1,8 +1,8 @@
 // The matchmaking protocol: the server's commands and the client's replies.
 #include "chat/CMsg.h"
+#include "framework/core/CArchive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
-#include "net/CArchive.h"
 #include "search/CPartnerSearchDlg.h"
 
 // A copy: a box's loop runs more of the link while the text is handled.

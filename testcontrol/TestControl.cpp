@@ -43,12 +43,12 @@
 #include <memory>
 #include <vector>
 
+#include "framework/core/BlockingCall.h"
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/CWnd.h"
 #include "framework/ui/ControlId.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/WidgetText.h"
-#include "net/BlockingWait.h"
 #include "testcontrol/TestControlBoxes.h"
 #include "testcontrol/TestControlChannel.h"
 #include "testcontrol/TestControlInput.h"
@@ -149,7 +149,7 @@ private:
         while (!m_queue.empty()) {
             // A blocking socket wait lets timers through; commands wait until it is over, as every
             // other notification does.
-            if (BlockingWaitActive()) {
+            if (AfxBlockingCallActive()) {
                 QTimer::singleShot(10, this, [this] { Drain(); });
                 return;
             }

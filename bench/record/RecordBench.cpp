@@ -20,8 +20,8 @@
 
 #include "chat/CMsg.h"
 #include "chat/RecordCodec.h"
+#include "framework/core/CArchive.h"
 #include "framework/core/CFile.h"
-#include "net/CArchive.h"
 #include "tests/record/AllocCounter.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "framework/core/CArchive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CDocTemplate.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/CView.h"
 #include "framework/ui/CWinApp.h"
-#include "net/CArchive.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 

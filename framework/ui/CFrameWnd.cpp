@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "framework/core/BlockingCall.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/AccessibleText.h"
@@ -24,7 +25,6 @@
 #include "framework/ui/FrameResources.h"
 #include "framework/ui/IdleUpdate.h"
 #include "framework/ui/ModalScope.h"
-#include "net/CSocket.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -188,7 +188,7 @@ void CFrameWnd::OnClose() {
 }
 
 bool CFrameWnd::CanCloseNow() {
-    return !AfxModalActive() && !CSocket::IsBlocking();
+    return !AfxModalActive() && !AfxBlockingCallActive();
 }
 
 void CFrameWnd::RequestClose() {
@@ -438,7 +438,7 @@ void CFrameWnd::ExecuteCommand(UINT nID) {
 }
 
 void CFrameWnd::RunIdleUpdate() {
-    if (m_pWidget != nullptr && m_pWidget->isVisible() && !CSocket::IsBlocking()) OnIdleUpdateCmdUI();
+    if (m_pWidget != nullptr && m_pWidget->isVisible() && !AfxBlockingCallActive()) OnIdleUpdateCmdUI();
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI() {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <utility>
 
+#include "framework/core/BlockingCall.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/CCommandLineInfo.h"
@@ -22,7 +23,6 @@
 #include "framework/ui/QtTranslation.h"
 #include "framework/ui/StartHook.h"
 #include "framework/ui/UiFont.h"
-#include "net/CSocket.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -224,7 +224,7 @@ int AfxWinMain(int argc, char** argv) {
         if (!manager.allowsInteraction()) return;
         // With a box open or a blocking call waiting the question cannot be asked now: refused.
         BOOL bAgreed = FALSE;
-        if (!AfxModalActive() && !CSocket::IsBlocking())
+        if (!AfxModalActive() && !AfxBlockingCallActive())
             AfxGuardedDispatch([&] { bAgreed = pApp->SaveAllModified(); });
         manager.release();
         if (!bAgreed) manager.cancel();

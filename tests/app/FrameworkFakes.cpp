@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+#include "framework/core/CArchive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/CCreateContext.h"
-#include "net/CArchive.h"
 
 namespace fakes {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "ChatFixture.h"
-#include "net/CArchive.h"
+#include "framework/core/CArchive.h"
 #include "tests/net/AnswerLimit.h"
 #include "tests/support/CStringPrinter.h"
 

@@ -5,8 +5,8 @@
 
 #include "chat/CMsg.h"
 #include "chat/RecordCodec.h"
+#include "framework/core/CArchive.h"
 #include "framework/core/CFile.h"
-#include "net/CArchive.h"
 
 inline record::Record ToRecord(const CMsg& m) {
     record::Record r;

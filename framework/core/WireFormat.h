@@ -1,6 +1,6 @@
 #pragma once
 // The one definition of the record stream's length forms and of what a reader accepts. The archive
-// (net/) and the plain codec (chat/) both read and write by these.
+// (framework/core/) and the plain codec (chat/) both read and write by these.
 //
 // String prefix, L = byte count of the text:
 //   L <= 0xFE                   [L]

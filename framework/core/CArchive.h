@@ -4,7 +4,7 @@
 // Strings:  L <= 254: [L]   L <= 0xFFFD: [FF][L lo][L hi]   else: [FF][FF FF][L as 4 bytes LE]
 //           [FF][FE FF] then a length in 16-bit units: UTF-16LE text (read only)
 // Counts:   N <= 0xFFFE: [N as 2 bytes LE]   else: [FF FF][N as 4 bytes LE]
-// (net/WireFormat.h holds these constants for every reader and writer of the layout.)
+// (framework/core/WireFormat.h holds these constants for every reader and writer of the layout.)
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -12,7 +12,7 @@
 
 #include "framework/core/CFile.h"
 #include "framework/core/CString.h"
-#include "net/WireFormat.h"
+#include "framework/core/WireFormat.h"
 
 class CArchive {
 public:

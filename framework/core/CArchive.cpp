@@ -1,4 +1,4 @@
-#include "net/CArchive.h"
+#include "framework/core/CArchive.h"
 
 #include <algorithm>
 #include <bit>
