@@ -38,8 +38,9 @@ public:
     void ShowLine(const char* lpszText);
     void CloseChatLink();
 
-    // The two steps the driver takes outside the document. Tests replace them; an empty function
-    // stands for the real step (the dialog's DoModal, OpenChatLink).
+    // The two steps the driver takes outside the document; an empty function stands for the real
+    // step (the dialog's DoModal, OpenChatLink). Static because the framework makes the document:
+    // only tests replace them, through ScopedDriverSteps (tests/support/Seams.h).
     struct DriverSteps {
         std::function<int(CPartnerSearchDlg& dlg)> runSearch;
         std::function<BOOL(CMireloDoc& doc, const char* lpszHandle, const char* lpszAddress, int nChannel)>

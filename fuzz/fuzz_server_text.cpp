@@ -59,6 +59,7 @@ bool Ends(const std::string& text) {
 }
 
 int g_listener = -1;
+UINT g_port = 0;  // g_listener's
 std::vector<std::string> g_boxes;
 
 void SendAll(int fd, const std::string& bytes) {
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     FUZZ_CHECK(::listen(g_listener, 4) == 0);
     socklen_t len = sizeof addr;
     FUZZ_CHECK(::getsockname(g_listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
-    CPartnerSearchDlg::s_nPortBase = ntohs(addr.sin_port);
+    g_port = ntohs(addr.sin_port);
     return 0;
 }
 
@@ -147,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_boxes.clear();
 
     FuzzDlg dlg(texts);
+    dlg.m_nPortBase = g_port;
     dlg.m_strHandleName = kHandle;
     dlg.m_strServerAddr = "127.0.0.1";
     const int result = dlg.DoModal();

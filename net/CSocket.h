@@ -29,7 +29,8 @@ public:
     // True while some blocking call of this thread is waiting (AfxBlockingCallActive).
     static bool IsBlocking();
 
-    // How long a connect waits for an answer, and a send or a receive for progress. Only tests
-    // change it.
+    // How long a connect waits for an answer, and a send or a receive for progress. Static because
+    // it holds for every socket: only tests change it, through ScopedAnswerLimit
+    // (tests/support/AnswerLimit.h).
     static inline int s_nAnswerLimitMs{15000};
 };

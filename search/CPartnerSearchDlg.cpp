@@ -10,8 +10,6 @@
 #include "search/CComSocket.h"
 #include "search/HandleFile.h"
 
-UINT CPartnerSearchDlg::s_nPortBase = 700;
-
 namespace {
 constexpr const char* kHandleFile = "mirelo.ini";
 constexpr int kMaxHandleBytes = 50;

@@ -49,8 +49,9 @@ public:
     CString m_strServerAddr;
     CString m_strSysLog;
 
-    // The server listens at this port + channel. Only tests move it (to an ephemeral port).
-    static UINT s_nPortBase;
+    // The server listens at this port + channel: the program's is 700. Whoever makes the dialog
+    // may point it elsewhere before connecting (tests: an ephemeral loopback port).
+    UINT m_nPortBase{700};
     // The longest a closing link waits for the server to close its side.
     static constexpr int kDrainMs = SocketLink<CComSocket>::kDrainLimitMs;
 

@@ -12,7 +12,7 @@ BOOL CPartnerSearchDlg::ConnectToServer() {
     static const std::string connecting = cp932::FromUtf8("サーバーに接続しています。");
     AppendSysLog(CString(connecting));
 
-    const UINT port = s_nPortBase + static_cast<UINT>(m_nChannelNo);
+    const UINT port = m_nPortBase + static_cast<UINT>(m_nChannelNo);
     if (!Link().Open(
             new CComSocket(this), m_strServerAddr, port, [] { AfxMessageBox(IDS_CANNOT_CONNECT, MB_OK); },
             [] { return AfxMessageBox(IDS_NO_RESPONSE_RETRY, MB_YESNO) == IDYES; }))

@@ -8,8 +8,6 @@
 // repaint happen. Runs of the log and of the bare widget are interleaved and the medians compared.
 // The clock is the process's CPU time: on a shared machine the wall clock mostly measures the
 // other processes, and everything up to the paint runs on this process's CPU.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -33,6 +31,8 @@
 #include "framework/core/Cp932.h"
 #include "framework/ui/CCreateContext.h"
 #include "res/ProgramResources.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/Seams.h"
 #include "ui/CMireloView.h"
 
 namespace {
@@ -159,15 +159,8 @@ Compared Compare(const std::string& line, int perPass, int lines, int runs) {
 
 // A relay on loopback that writes `records` one-text records in a single send.
 double BurstRecordsPerSecond(const std::string& line, int records, bool* repainted) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    CChatSocket::s_nPortBase = ntohs(a.sin_port) - 1u;
+    const nettest::Listener listener(1);
+    const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
 
     CMireloDoc doc;
     HostWnd host;
@@ -179,7 +172,7 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
     auto* edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
 
     doc.OpenChatLink("abc", "127.0.0.1", 1);
-    const int relay = ::accept(listener, nullptr, nullptr);
+    const int relay = ::accept(listener.fd(), nullptr, nullptr);
     char join[64];
     (void)::recv(relay, join, sizeof join, 0);
 
@@ -225,9 +218,7 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
     *repainted = paints > 0;
 
     ::close(relay);
-    ::close(listener);
     doc.CloseChatLink();
-    CChatSocket::s_nPortBase = 700;
     if (shown != records) std::fprintf(stderr, "burst: only %d of %d records shown\n", shown, records);
     return shown == records ? records / seconds : 0;
 }

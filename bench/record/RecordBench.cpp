@@ -22,7 +22,7 @@
 #include "chat/RecordCodec.h"
 #include "framework/core/CArchive.h"
 #include "framework/core/CFile.h"
-#include "tests/record/AllocCounter.h"
+#include "tests/support/AllocCounter.h"
 
 namespace {
 

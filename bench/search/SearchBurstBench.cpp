@@ -15,7 +15,7 @@
 #include "framework/core/Cp932.h"
 #include "res/ProgramResources.h"
 #include "search/CPartnerSearchDlg.h"
-#include "tests/search/FakeServer.h"
+#include "tests/support/FakeServer.h"
 #include "tests/support/ModalRun.h"
 
 namespace {
@@ -30,7 +30,6 @@ struct Figures {
 
 Figures RunOnce(int lines) {
     FakeServer server;
-    CPartnerSearchDlg::s_nPortBase = server.port();
     std::string burst;
     for (int i = 0; i < lines; ++i)
         record::Encode(record::Record{false, "", {"dsp" + cp932::FromUtf8("状況 ") + std::to_string(i)}},
@@ -43,6 +42,7 @@ Figures RunOnce(int lines) {
     });
 
     CPartnerSearchDlg dialog;
+    dialog.m_nPortBase = server.port();
     dialog.m_strServerAddr = "127.0.0.1";
     dialog.m_strHandleName = "bench";
     std::vector<Clock::time_point> appended;

@@ -84,14 +84,16 @@ public:
     // Brings the indicator panes up to date with the key states.
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
-    // Where the key states come from: answers whether an indicator's key state is on. Empty: the
-    // display's own (X11 keyboard indicators where available). Tests set their own.
+    // Where this bar's key states come from: answers whether an indicator's key state is on.
+    // Empty: the display's own (X11 keyboard indicators where available). Tests set their own.
     using KeyStateProbe = std::function<bool(UINT nIndicatorID)>;
-    static void SetKeyStateProbe(KeyStateProbe probe);
+    void SetKeyStateProbe(KeyStateProbe probe);
 
 private:
     void RefreshIndicators();
+    bool KeyStateOn(UINT nID) const;
 
+    KeyStateProbe m_keyStateProbe;
     std::vector<UINT> m_ids;
     std::vector<CString> m_texts;  // indicator texts, loaded once
     std::vector<QLabel*> m_panes;  // owned by the bar's widget

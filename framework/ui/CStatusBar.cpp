@@ -13,19 +13,9 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 namespace {
 
-CStatusBar::KeyStateProbe& Probe() {
-    static CStatusBar::KeyStateProbe probe;
-    return probe;
-}
-
 bool IsKeyIndicator(UINT nID) {
     return nID == ID_INDICATOR_CAPS || nID == ID_INDICATOR_NUM || nID == ID_INDICATOR_SCRL ||
            nID == ID_INDICATOR_KANA;
-}
-
-bool KeyStateOn(UINT nID) {
-    if (const CStatusBar::KeyStateProbe& probe = Probe()) return probe(nID);
-    return keyindicators::State(nID).value_or(false);
 }
 
 }  // namespace
@@ -35,7 +25,12 @@ CStatusBar::CStatusBar() = default;
 CStatusBar::~CStatusBar() = default;
 
 void CStatusBar::SetKeyStateProbe(KeyStateProbe probe) {
-    Probe() = std::move(probe);
+    m_keyStateProbe = std::move(probe);
+}
+
+bool CStatusBar::KeyStateOn(UINT nID) const {
+    if (m_keyStateProbe) return m_keyStateProbe(nID);
+    return keyindicators::State(nID).value_or(false);
 }
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {

@@ -22,6 +22,8 @@
 #include "framework/ui/InstanceChannel.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/Seams.h"
+#include "tests/support/TempDir.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMireloView.h"
 #include "ui/CSendView.h"
@@ -43,14 +45,7 @@ struct SearchRun {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A private runtime folder: the instance lock and socket of this test only.
-        char dir[] = "/tmp/mirelo-app-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_runtimeDir = dir;
-        setenv("XDG_RUNTIME_DIR", dir, 1);
-
-        auto& steps = CMireloDoc::Steps();
-        steps.runSearch = [this](CPartnerSearchDlg& dlg) {
+        m_steps->runSearch = [this](CPartnerSearchDlg& dlg) {
             m_runs.push_back(
                 {std::string(dlg.m_strServerAddr), dlg.m_nChannelNo, std::string(dlg.m_strHandleName)});
             m_hiddenFrameDuringSearch.push_back(HiddenMarkedFrameExists());
@@ -61,7 +56,7 @@ protected:
             dlg.m_strRelayAddr = "127.0.0.1";
             return answer;
         };
-        steps.openLink = [this](CMireloDoc&, const char* handle, const char* addr, int channel) {
+        m_steps->openLink = [this](CMireloDoc&, const char* handle, const char* addr, int channel) {
             m_links.push_back(std::string(handle) + "@" + addr + ":" + std::to_string(channel));
             if (m_linkAnswers.empty()) return FALSE;
             const BOOL answer = m_linkAnswers.front();
@@ -75,7 +70,6 @@ protected:
         m_app->m_argv = m_argv;
     }
     void TearDown() override {
-        CMireloDoc::Steps() = {};
         m_boxes.reset();
         if (m_app != nullptr) {
             // Nothing that is still open may show a real box.
@@ -84,7 +78,6 @@ protected:
             m_app.reset();
         }
         apptest::Drain();
-        std::system(("rm -rf " + m_runtimeDir).c_str());
     }
 
     static bool HiddenMarkedFrameExists() {
@@ -125,7 +118,8 @@ protected:
         m_links.clear();
     }
 
-    std::string m_runtimeDir;
+    PrivateRuntimeDir m_runtime{"mirelo-app"};
+    ScopedDriverSteps m_steps;
     char* m_argv[2]{nullptr, nullptr};
     std::unique_ptr<CMireloApp> m_app;
     std::unique_ptr<ScriptedBoxes> m_boxes;
@@ -273,7 +267,7 @@ TEST_F(ProgramTest, RaiseDuringTheFirstSearchKeepsTheMainWindowHiddenAndBringsTh
     bool mainVisible = true;
     QWidget* activeAfter = nullptr;
     QWidget* dialog = nullptr;
-    CMireloDoc::Steps().runSearch = [&](CPartnerSearchDlg& dlg) {
+    m_steps->runSearch = [&](CPartnerSearchDlg& dlg) {
         // Inside the modal search: another window has the focus when the second start comes.
         QTimer poll;
         QElapsedTimer waited;

@@ -18,29 +18,15 @@
 #include "framework/core/Exceptions.h"
 #include "framework/ui/CCreateContext.h"
 #include "net/CSocket.h"
-#include "tests/net/Loopback.h"
+#include "tests/support/Cp932Text.h"
+#include "tests/support/Hex.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/ScriptedBoxes.h"
+#include "tests/support/Seams.h"
 #include "ui/CMireloView.h"
 #include "ui/CSendView.h"
 
 namespace chattest {
-
-inline std::string Hex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-        i += 2;
-    }
-    return bytes;
-}
-
-inline std::string Sjis(const char* utf8) {
-    return cp932::FromUtf8(utf8);
-}
 
 // A record as the relay writes it: close flag, empty body, the texts (each shorter than 255 bytes).
 inline std::string RelayRecord(const std::vector<std::string>& texts, bool closing = false) {
@@ -99,12 +85,10 @@ protected:
                                  &context));
         ASSERT_TRUE(m_input.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 400, 30}, &m_host,
                                    AFX_IDW_PANE_FIRST + 16, &context));
-        CChatSocket::s_nPortBase = m_listener.port() - 1;
     }
     void TearDown() override {
         m_relay.reset();
         m_doc.CloseChatLink();
-        CChatSocket::s_nPortBase = 700;
     }
 
     // Opens the link as the driver does and takes the join notice off the relay's side.
@@ -154,6 +138,7 @@ protected:
 
     ScriptedBoxes m_boxes;
     nettest::Listener m_listener;
+    ScopedRelayPortBase m_relayPort = ScopedRelayPortBase::At(m_listener.port());
     nettest::Fd m_relay;
     CMireloDoc m_doc;
     HostWnd m_host;

@@ -3,11 +3,12 @@
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
+#include <optional>
 #include <ostream>
 
 #include "ChatFixture.h"
 #include "framework/core/CArchive.h"
-#include "tests/net/AnswerLimit.h"
+#include "tests/support/AnswerLimit.h"
 #include "tests/support/CStringPrinter.h"
 
 namespace chattest {
@@ -86,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
     Relay, ReceiveTest,
     ::testing::Values(
         ReceiveCase{"TwoRecordsInOrder",
-                    {RelayRecord({"abc: hi", Sjis("de: こんにちは")}), RelayRecord({"<b>not bold</b>"})},
+                    {RelayRecord({"abc: hi", SjisBytes("de: こんにちは")}), RelayRecord({"<b>not bold</b>"})},
                     "abc: hi\r\nde: こんにちは\r\n<b>not bold</b>\r\n",
                     false},
         ReceiveCase{"ClosingRecordShowsItsTextsFirst",
-                    {RelayRecord({"bye"}), RelayRecord({Sjis("相手が退出しました"), "x"}, true)},
+                    {RelayRecord({"bye"}), RelayRecord({SjisBytes("相手が退出しました"), "x"}, true)},
                     "bye\r\n相手が退出しました\r\nx\r\n",
                     true},
         ReceiveCase{"ClosingRecordWithoutTextsEndsSilently", {RelayRecord({}, true)}, "", true},
@@ -274,7 +275,7 @@ TEST_F(ChatLinkTest, DrainOfARelayThatNeverClosesEndsAfterFiveSecondsWhileEvents
 }
 
 TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo) {
-    CChatSocket::s_nPortBase = nettest::ClosedPort() - 1;
+    const ScopedRelayPortBase refusing(nettest::ClosedPort() - 1);
     m_boxes.Answer(IDYES).Answer(IDYES).Answer(IDNO);
     EXPECT_FALSE(m_doc.OpenChatLink("abc", "127.0.0.1", 1));
     ASSERT_EQ(m_boxes.count(), 3u);
@@ -330,9 +331,10 @@ TEST_P(ConnectTest, OpensOrAsksToRetryWhileTimersRun) {
     if (!c.opens && !c.silentListener && !nettest::OnlyLoopback())
         GTEST_SKIP()
             << "a name lookup that fails would leave the machine; run in a private network namespace";
-    nettest::AnswerLimit limit(500);
+    const ScopedAnswerLimit limit(500);
     nettest::SilentListener silent;
-    if (c.silentListener) CChatSocket::s_nPortBase = silent.port() - 1;
+    std::optional<ScopedRelayPortBase> silentRelay;
+    if (c.silentListener) silentRelay.emplace(silent.port() - 1);
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -374,7 +376,7 @@ protected:
         ASSERT_EQ(m_doc.m_pArchiveOut, nullptr);
         ASSERT_NE(m_doc.m_pSocket, nullptr);
     }
-    nettest::AnswerLimit m_limit{300};
+    ScopedAnswerLimit m_limit{300};
 };
 
 TEST_F(StalledRelayTest, SendingBreaksOnceReceivingGoesOnAndLeavingDrains) {

@@ -23,7 +23,8 @@
 #include "net/CSocket.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/chat/ChatFixture.h"
-#include "tests/net/Loopback.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/MainWindowHost.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMireloView.h"
@@ -77,47 +78,10 @@ void PrintTo(const Answer& a, std::ostream* os) {
 
 // The program started with a chat open on a relay at the listener; the test drives it from the
 // program's own loop (m_app->Run) with a Scenario.
-class ProgramLoop : public ::testing::Test {
+class ProgramLoop : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/mirelo-close-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_runtimeDir = dir;
-        setenv("XDG_RUNTIME_DIR", dir, 1);
-        CMireloDoc::Steps().runSearch = [](CPartnerSearchDlg& dlg) {
-            dlg.m_strHandleName = "abc";
-            dlg.m_strRelayAddr = "127.0.0.1";
-            return IDOK;
-        };
-        CChatSocket::s_nPortBase = m_listener.port() - 1;
-        m_app = std::make_unique<CMireloApp>();
-        char arg0[] = "mirelo";
-        m_argv[0] = arg0;
-        m_app->m_argc = 1;
-        m_app->m_argv = m_argv;
-        ASSERT_TRUE(m_app->InitInstance());
-        m_relay = m_listener.accept();
-        ASSERT_GE(m_relay.get(), 0);
-        ASSERT_TRUE(ReadUntil([&] { return Sent("abc: "); })) << "no join notice";
-        m_fromClient.clear();
-    }
-    void TearDown() override {
-        CMireloDoc::Steps() = {};
-        CChatSocket::s_nPortBase = 700;
-        if (m_app != nullptr) {
-            m_app->ShutDown();
-            m_app.reset();
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        std::system(("rm -rf " + m_runtimeDir).c_str());
-    }
+    ProgramLoop() : MainWindowFixture({MainWindowHost::Start::Program, "abc"}) {}
 
-    CSingleDocTemplate* Template() const {
-        return static_cast<CSingleDocTemplate*>(m_app->GetFirstDocTemplate());
-    }
-    CMainFrame* Frame() const { return static_cast<CMainFrame*>(Template()->GetOnlyFrame()); }
-    CMireloDoc* Doc() const { return static_cast<CMireloDoc*>(Template()->GetOnlyDocument()); }
-    QWidget* Input() const { return Frame()->m_wndSplitter.GetPane(1, 0)->GetWidget(); }
     // Accelerators reach only the active window, which it becomes some turns after it is shown.
     bool Active() const { return QApplication::activeWindow() == Frame()->GetWidget(); }
     bool LogHas(const char* utf8) const {
@@ -201,13 +165,7 @@ protected:
         EXPECT_TRUE(Sent(std::string("\x01\x00\x17", 3) + "abc")) << "no leave notice";
     }
 
-    std::string m_runtimeDir;
-    char* m_argv[2]{nullptr, nullptr};
-    ScriptedBoxes m_boxes;
-    nettest::Listener m_listener;
-    nettest::Fd m_relay;
     std::string m_fromClient;
-    std::unique_ptr<CMireloApp> m_app;
     std::unique_ptr<chattest::WhileBlocked> m_relayEnd;
     std::vector<bool> m_blockingAtQuestion;
 };

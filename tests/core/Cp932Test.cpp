@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/core/Cp932.h"
-#include "tests/core/Hex.h"
+#include "tests/support/Hex.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "framework/core/StringTable.h"
 #include "res/ProgramResources.h"
 #include "res/Resource.h"
-#include "tests/core/Hex.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/Hex.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/MainWindowHost.h"
+#include "tests/support/MainWindowHost.h"
 #include "tests/support/ModalRun.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST(Accessibility, SearchDialogNamesEveryControlAndLinksFieldsToLabels) {
     EXPECT_TRUE(handleIsBuddyOfItsLabel);
 }
 
-class MainWindowAccessibility : public MainWindowHost {};
+class MainWindowAccessibility : public MainWindowFixture {};
 
 TEST_F(MainWindowAccessibility, PanesHaveJapaneseNamesAndDescriptions) {
     const std::vector<Entry> expected = {

@@ -6,11 +6,11 @@
 #include <QToolBar>
 
 #include "res/ProgramResources.h"
-#include "tests/desktop/MainWindowHost.h"
+#include "tests/support/MainWindowHost.h"
 
 namespace {
 
-class HiDpiIconTest : public MainWindowHost {};
+class HiDpiIconTest : public MainWindowFixture {};
 
 QImage At(const QIcon& icon, QSize size, qreal ratio) {
     return icon.pixmap(size, ratio).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -6,15 +6,15 @@
 #include "framework/core/Cp932.h"
 #include "framework/ui/DesktopNotifier.h"
 #include "tests/desktop/FakeNotificationService.h"
-#include "tests/desktop/MainWindowHost.h"
+#include "tests/support/MainWindowHost.h"
 #include "tests/support/ModalRun.h"
 
 namespace {
 
-class NotificationTest : public MainWindowHost {
+class NotificationTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        MainWindowHost::SetUp();
+        MainWindowFixture::SetUp();
         ASSERT_TRUE(m_service.Start());
         m_other.resize(100, 100);
         m_other.show();

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "framework/ui/QtTranslation.h"
-#include "tests/desktop/MainWindowHost.h"
+#include "tests/support/MainWindowHost.h"
 
 namespace {
 
-class QtTextsTest : public MainWindowHost {
+class QtTextsTest : public MainWindowFixture {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(qttranslation::LoadQtJapaneseTexts()); }
 };

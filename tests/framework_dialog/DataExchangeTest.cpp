@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "ProbeDialog.h"
-#include "Utf8.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/Cp932Text.h"
 #include "tests/support/ModalRun.h"
 #include "tests/support/ScriptedBoxes.h"
 

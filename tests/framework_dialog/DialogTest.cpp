@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "ProbeDialog.h"
-#include "Utf8.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/DialogUnits.h"
 #include "framework/ui/ExceptionHandler.h"
+#include "tests/support/Cp932Text.h"
 #include "tests/support/ModalRun.h"
 #include "tests/support/ScriptedBoxes.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "ProbeDialog.h"
-#include "Utf8.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/WidgetText.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/Cp932Text.h"
 #include "tests/support/ModalRun.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Utf8.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/ExceptionHandler.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/Cp932Text.h"
 #include "tests/support/ScriptedBoxes.h"
 
 namespace {

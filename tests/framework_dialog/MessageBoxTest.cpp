@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "Utf8.h"
 #include "framework/ui/AfxMessageBox.h"
+#include "tests/support/Cp932Text.h"
 #include "tests/support/ScriptedBoxes.h"
 
 namespace {

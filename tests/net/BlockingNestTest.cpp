@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "net/CSocket.h"
-#include "tests/net/Loopback.h"
 #include "tests/net/Probe.h"
+#include "tests/support/Loopback.h"
 
 using namespace nettest;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "net/CSocket.h"
-#include "tests/net/Loopback.h"
 #include "tests/net/Probe.h"
+#include "tests/support/Loopback.h"
 
 using namespace nettest;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "net/SocketNotifier.h"
-#include "tests/net/Loopback.h"
 #include "tests/net/Probe.h"
+#include "tests/support/Loopback.h"
 
 using namespace nettest;
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "net/CSocket.h"
-#include "tests/net/Loopback.h"
+#include "tests/support/Loopback.h"
 
 namespace nettest {
 

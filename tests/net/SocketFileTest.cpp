@@ -7,8 +7,8 @@
 
 #include "framework/core/Exceptions.h"
 #include "net/CSocketFile.h"
-#include "tests/net/Loopback.h"
 #include "tests/net/Probe.h"
+#include "tests/support/Loopback.h"
 
 using namespace nettest;
 

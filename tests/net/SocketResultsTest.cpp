@@ -5,8 +5,8 @@
 #include <string>
 
 #include "net/CSocket.h"
-#include "tests/net/Loopback.h"
 #include "tests/net/Probe.h"
+#include "tests/support/Loopback.h"
 
 using namespace nettest;
 

@@ -12,8 +12,8 @@
 #include <qpa/qwindowsysteminterface.h>
 #endif
 
-#include "tests/net/Loopback.h"
 #include "tests/net/Probe.h"
+#include "tests/support/Loopback.h"
 
 using namespace nettest;
 

@@ -146,7 +146,7 @@ TEST_F(BoundsTest, TheClientThatPassesTheTotalBudgetIsTheOneDropped) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(c[static_cast<std::size_t>(i)]->SendBytes(full.substr(50000)));
         EXPECT_EQ(c[static_cast<std::size_t>(i)]->Next(),
-                  TextsRecord({"dsp" + Sj("相手を探しています。しばらくお待ちください。")}));
+                  TextsRecord({"dsp" + SjisBytes("相手を探しています。しばらくお待ちください。")}));
     }
 }
 

@@ -14,7 +14,7 @@ TEST_F(MatchmakerTest, PairsTwoByTwoPerChannelInArrivalOrder) {
     PeerClient a{Match(0)};
     Login(a, "abc");
     PeerClient b{Match(0)};
-    Login(b, Sj("ビー"));
+    Login(b, SjisBytes("ビー"));
     EXPECT_EQ(a.Next(), Named("127.0.0.1"));
     EXPECT_EQ(b.Next(), Named("127.0.0.1"));
 
@@ -73,7 +73,8 @@ TEST_P(BadGreetingTest, EndsThatConnectionOnly) {
     EXPECT_TRUE(c.WaitEof());
 
     ASSERT_TRUE(bystander.SendText("hdlstill here"));
-    EXPECT_EQ(bystander.Next(), TextsRecord({"dsp" + Sj("相手を探しています。しばらくお待ちください。")}));
+    EXPECT_EQ(bystander.Next(),
+              TextsRecord({"dsp" + SjisBytes("相手を探しています。しばらくお待ちください。")}));
 }
 
 record::Record Body(std::string body, bool closing = false) {

@@ -10,12 +10,9 @@
 #include "peer/Options.h"
 #include "peer/PeerServer.h"
 #include "tests/peer/PeerClient.h"
+#include "tests/support/Cp932Text.h"
 
 namespace peertest {
-
-inline std::string Sj(const char* utf8) {
-    return cp932::FromUtf8(utf8);
-}
 
 class PeerFixture : public ::testing::Test {
 protected:
@@ -52,9 +49,10 @@ protected:
     static void Login(PeerClient& c, const std::string& handle) {
         ASSERT_TRUE(c.Connected());
         ASSERT_TRUE(c.SendText("verf01"));
-        EXPECT_EQ(c.Next(), TextsRecord({"dsp" + Sj("ようこそ。ハンドル名を確認しています。"), "hdl"}));
+        EXPECT_EQ(c.Next(),
+                  TextsRecord({"dsp" + SjisBytes("ようこそ。ハンドル名を確認しています。"), "hdl"}));
         ASSERT_TRUE(c.SendText("hdl" + handle));
-        EXPECT_EQ(c.Next(), TextsRecord({"dsp" + Sj("相手を探しています。しばらくお待ちください。")}));
+        EXPECT_EQ(c.Next(), TextsRecord({"dsp" + SjisBytes("相手を探しています。しばらくお待ちください。")}));
     }
     // Two searches that the matchmaker pairs, each up to its "cmd": the relay then expects both.
     void Search(const std::string& a, const std::string& b) {
@@ -82,12 +80,15 @@ protected:
         return c.Eof();
     }
     static record::Record Named(const std::string& relay) {
-        return TextsRecord({"dsp" + Sj("相手が見つかりました。チャットに接続します。"), "cmd" + relay});
+        return TextsRecord(
+            {"dsp" + SjisBytes("相手が見つかりました。チャットに接続します。"), "cmd" + relay});
     }
     static std::string JoinNotice(const std::string& handle) {
-        return handle + Sj(": さん(♀)が入室しました。");
+        return handle + SjisBytes(": さん(♀)が入室しました。");
     }
-    static std::string LeaveNotice(const std::string& handle) { return handle + Sj("さんが退出しました。"); }
+    static std::string LeaveNotice(const std::string& handle) {
+        return handle + SjisBytes("さんが退出しました。");
+    }
 
     std::unique_ptr<peer::PeerServer> server_;
     std::thread thread_;

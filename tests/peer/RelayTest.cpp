@@ -21,11 +21,11 @@ TEST_F(RelayTest, DeliversEveryLineToBothAndTheLeaveNoticeToThePartner) {
     JoinPair(a, b);
 
     ASSERT_TRUE(a.SendText("abc: hello"));
-    ASSERT_TRUE(b.SendText("de: " + Sj("こんにちは")));
+    ASSERT_TRUE(b.SendText("de: " + SjisBytes("こんにちは")));
     EXPECT_EQ(a.Next(), TextsRecord({"abc: hello"}));
-    EXPECT_EQ(a.Next(), TextsRecord({"de: " + Sj("こんにちは")}));
+    EXPECT_EQ(a.Next(), TextsRecord({"de: " + SjisBytes("こんにちは")}));
     EXPECT_EQ(b.Next(), TextsRecord({"abc: hello"}));
-    EXPECT_EQ(b.Next(), TextsRecord({"de: " + Sj("こんにちは")}));
+    EXPECT_EQ(b.Next(), TextsRecord({"de: " + SjisBytes("こんにちは")}));
 
     // a leaves as the client does: leave notice, half-close, drain until the relay closes.
     ASSERT_TRUE(a.SendText(LeaveNotice("abc"), true));
@@ -132,17 +132,19 @@ TEST_F(RelayTest, BotMeetsTheClientTheMatchmakerSentItAndLeavesPolitely) {
     PeerClient c{RelayPort()};
     ASSERT_TRUE(c.SendText(JoinNotice("abc")));
     EXPECT_EQ(c.Next(), TextsRecord({JoinNotice("abc")}));
-    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: さんが入室しました。")}));
-    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: こんにちは、abcさん。ボットです。よろしくお願いします！")}));
+    EXPECT_EQ(c.Next(), TextsRecord({SjisBytes("ボット: さんが入室しました。")}));
+    EXPECT_EQ(c.Next(),
+              TextsRecord({SjisBytes("ボット: こんにちは、abcさん。ボットです。よろしくお願いします！")}));
 
-    ASSERT_TRUE(c.SendText("abc: " + Sj("こんにちは")));
-    EXPECT_EQ(c.Next(), TextsRecord({"abc: " + Sj("こんにちは")}));
-    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: こんにちは！")}));
+    ASSERT_TRUE(c.SendText("abc: " + SjisBytes("こんにちは")));
+    EXPECT_EQ(c.Next(), TextsRecord({"abc: " + SjisBytes("こんにちは")}));
+    EXPECT_EQ(c.Next(), TextsRecord({SjisBytes("ボット: こんにちは！")}));
 
     ASSERT_TRUE(c.SendText("abc: bye?"));
     EXPECT_EQ(c.Next(), TextsRecord({"abc: bye?"}));
-    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: そろそろ失礼しますね。お話ししてくれてありがとう！")}));
-    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボットさんが退出しました。")}, true));
+    EXPECT_EQ(c.Next(),
+              TextsRecord({SjisBytes("ボット: そろそろ失礼しますね。お話ししてくれてありがとう！")}));
+    EXPECT_EQ(c.Next(), TextsRecord({SjisBytes("ボットさんが退出しました。")}, true));
     EXPECT_TRUE(c.WaitEof());
 }
 
@@ -165,7 +167,7 @@ TEST_F(RelayTest, BotComesOnlyToWhoWaitedAloneOutTheBotWait) {
     PeerClient c{RelayPort()};
     ASSERT_TRUE(c.SendText(JoinNotice("c")));
     EXPECT_EQ(c.Next(), TextsRecord({JoinNotice("c")}));
-    EXPECT_EQ(c.Next(), TextsRecord({Sj("ボット: さんが入室しました。")}));
+    EXPECT_EQ(c.Next(), TextsRecord({SjisBytes("ボット: さんが入室しました。")}));
     PeerClient a{RelayPort()};
     PeerClient b{RelayPort()};
     ASSERT_TRUE(a.SendText(JoinNotice("a")));

@@ -2,16 +2,15 @@
 
 #include <cerrno>
 
-#include "AllocCounter.h"
 #include "RecordHelpers.h"
 #include "TestFiles.h"
 #include "WireCases.h"
 #include "framework/core/Exceptions.h"
+#include "tests/support/AllocCounter.h"
 
 namespace {
 
 using wirecases::Case;
-using wirecases::Hex;
 
 record::Record ReadOne(CFile& file) {
     CArchive ar(&file, CArchive::load);

@@ -8,7 +8,6 @@ namespace {
 using record::Decoder;
 using record::Record;
 using wirecases::Case;
-using wirecases::Hex;
 
 TEST(Codec, WritesTheShortestForms) {
     for (const Case& c : wirecases::All()) {

@@ -13,12 +13,11 @@
 #include "net/AfxSocket.h"
 #include "net/CSocket.h"
 #include "net/CSocketFile.h"
-#include "tests/net/Loopback.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
 using wirecases::Case;
-using wirecases::Hex;
 
 // Passes reads through and lets another thread wait until the reader has taken n bytes.
 class ProgressFile : public CFile {

@@ -1,28 +1,8 @@
 #include "WireCases.h"
 
 #include <cctype>
-#include <stdexcept>
 
 namespace wirecases {
-
-std::string Hex(const char* hex) {
-    std::string out;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        throw std::invalid_argument("bad hex");
-    };
-    for (const char* p = hex; *p != '\0';) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        out += static_cast<char>(nibble(p[0]) << 4 | nibble(p[1]));
-        p += 2;
-    }
-    return out;
-}
 
 std::string BodyBytes(std::size_t n) {
     std::string s(n, 'x');

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chat/RecordCodec.h"
+#include "tests/support/Hex.h"
 
 namespace record {
 inline void PrintTo(const Record& r, std::ostream* os) {
@@ -17,9 +18,6 @@ inline void PrintTo(const Record& r, std::ostream* os) {
 }  // namespace record
 
 namespace wirecases {
-
-// Builds a byte string from hex pairs; spaces are ignored.
-std::string Hex(const char* hex);
 
 struct Case {
     std::string name;

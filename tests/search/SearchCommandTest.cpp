@@ -129,7 +129,7 @@ TEST(CommandEndings, Table) {
         FakeServer server;
         ScriptedBoxes boxes;
         CPartnerSearchDlg dialog;
-        CPartnerSearchDlg::s_nPortBase = server.port();
+        dialog.m_nPortBase = server.port();
         dialog.m_strServerAddr = "127.0.0.1";
         bool linkOpenDuringBox = false;
         for (std::size_t i = 0; i < c.boxTexts.size(); ++i)
@@ -168,7 +168,6 @@ TEST(CommandEndings, Table) {
         }
         EXPECT_EQ(dialog.m_pSocket, nullptr);
         EXPECT_FALSE(dialog.m_bServerOpen);
-        CPartnerSearchDlg::s_nPortBase = 700;
     }
 }
 

@@ -15,22 +15,13 @@
 #include <sstream>
 #include <string>
 
-#include "FakeServer.h"
 #include "framework/core/Cp932.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/Cp932Text.h"
+#include "tests/support/FakeServer.h"
 #include "tests/support/ModalRun.h"
 #include "tests/support/ScriptedBoxes.h"
-
-inline CString Sjis(const char* utf8) {
-    return CString(cp932::FromUtf8(utf8));
-}
-inline std::string SjisBytes(const char* utf8) {
-    return cp932::FromUtf8(utf8);
-}
-inline std::string Utf8(const CString& s) {
-    return cp932::ToUtf8(s.view());
-}
 
 inline const std::string kGreeting("\x00\x00\x06verf01\x00\x00", 11);
 inline const char* const kConnecting = "サーバーに接続しています。";
@@ -72,10 +63,9 @@ inline std::optional<std::string> ReadFile(const std::string& name) {
 class SearchTest : public ::testing::Test {
 protected:
     SearchTest() {
-        CPartnerSearchDlg::s_nPortBase = server.port();
+        dialog.m_nPortBase = server.port();
         dialog.m_strServerAddr = "127.0.0.1";
     }
-    ~SearchTest() override { CPartnerSearchDlg::s_nPortBase = 700; }
 
     template <class W>
     W* Control(int id) const {

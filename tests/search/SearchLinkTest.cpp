@@ -7,8 +7,8 @@
 #include "SearchFixture.h"
 #include "framework/core/StringTable.h"
 #include "net/CSocket.h"
-#include "tests/net/AnswerLimit.h"
-#include "tests/net/Loopback.h"
+#include "tests/support/AnswerLimit.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -132,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Server, PeerEnd,
 // A server whose packets are lost: the connect gives up like a refused one, windows repaint
 // meanwhile, and No leaves the dialog idle.
 TEST_F(Link, ConnectThatGetsNoAnswerAsksToRetry) {
-    nettest::AnswerLimit limit(500);
+    const ScopedAnswerLimit limit(500);
     nettest::SilentListener silent;
-    CPartnerSearchDlg::s_nPortBase = silent.port();
+    dialog.m_nPortBase = silent.port();
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -157,7 +157,7 @@ TEST_F(Link, ConnectThatGetsNoAnswerAsksToRetry) {
 // A server that never reads: once a reply makes no progress, the storing archive goes, the
 // remaining replies are skipped, and what the server sends is still handled.
 TEST_F(Link, ServerThatNeverReadsLosesTheRepliesNotTheLink) {
-    nettest::AnswerLimit limit(300);
+    const ScopedAnswerLimit limit(300);
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         // Each "hdl" asks for a reply of some 60 bytes: far more than the buffers on the way hold.

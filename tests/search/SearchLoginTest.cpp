@@ -54,7 +54,7 @@ TEST_F(Login, RefusedConnectionAsksAgainUntilNo) {
         FakeServer closed;
         refusedPort = closed.port();
     }
-    CPartnerSearchDlg::s_nPortBase = refusedPort;
+    dialog.m_nPortBase = refusedPort;
     boxes.Answer(IDYES).Answer(IDYES).Answer(IDNO);
     RunModal(dialog, [&] {
         TypeAndSearch("a");
@@ -126,7 +126,7 @@ TEST_F(Login, ASecondRunShowsThePreviousValuesAndAppendsAfterTheOldText) {
     ASSERT_EQ(Utf8(dialog.m_strSysLog), firstLog);
 
     FakeServer second;
-    CPartnerSearchDlg::s_nPortBase = second.port();
+    dialog.m_nPortBase = second.port();
     second.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.SendLines({"dsptwo", "msgbye"});

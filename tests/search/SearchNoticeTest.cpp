@@ -65,8 +65,8 @@ class NoticeFlood : public ::testing::TestWithParam<BoxKind> {};
 TEST_P(NoticeFlood, CostsOneBoxWhileTheOtherTextsAreAnswered) {
     WorkingDirectory cwd;
     FakeServer server;
-    CPartnerSearchDlg::s_nPortBase = server.port();
     CPartnerSearchDlg dialog;
+    dialog.m_nPortBase = server.port();
     dialog.m_strServerAddr = "127.0.0.1";
     std::atomic<bool> replied{false};
     bool statusShown = false;
@@ -111,7 +111,6 @@ TEST_P(NoticeFlood, CostsOneBoxWhileTheOtherTextsAreAnswered) {
         90000);
     server.Join();
     for (const std::string& f : server.failures()) ADD_FAILURE() << "server: " << f;
-    CPartnerSearchDlg::s_nPortBase = 700;
 
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(statusShown);

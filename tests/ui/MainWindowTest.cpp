@@ -21,60 +21,15 @@
 #include "search/CPartnerSearchDlg.h"
 #include "tests/chat/ChatFixture.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/MainWindowHost.h"
 #include "ui/CMainFrame.h"
 
 namespace chattest {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        CChatSocket::s_nPortBase = m_listener.port() - 1;
-        CMireloDoc::Steps().runSearch = [this](CPartnerSearchDlg& dlg) {
-            ++m_searches;
-            dlg.m_strHandleName = "abc";
-            dlg.m_strRelayAddr = "127.0.0.1";
-            return IDOK;
-        };
-        m_app = std::make_unique<CMireloApp>();
-        m_template = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CMireloDoc),
-                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CMireloView));
-        m_app->AddDocTemplate(m_template);
-        m_app->OnFileNew();
-        ASSERT_NE(Frame(), nullptr);
-        AcceptRelay();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
-    }
-    void TearDown() override {
-        m_relay.reset();
-        m_app->ShutDown();
-        // The application's queued clean-up must run while the application still exists.
-        QCoreApplication::processEvents();
-        m_app->FlushDeletes();
-        m_app.reset();
-        CMireloDoc::Steps() = {};
-        CChatSocket::s_nPortBase = 700;
-        CStatusBar::SetKeyStateProbe({});
-        QCoreApplication::processEvents();
-    }
-
-    void AcceptRelay() {
-        m_relay = m_listener.accept();
-        ASSERT_GE(m_relay.get(), 0);
-        // The join notice.
-        nettest::PumpUntil([&] {
-            pollfd p{m_relay.get(), POLLIN, 0};
-            return ::poll(&p, 1, 0) == 1;
-        });
-        char buf[256];
-        (void)::recv(m_relay.get(), buf, sizeof buf, 0);
-    }
-
-    CMainFrame* Frame() const { return static_cast<CMainFrame*>(m_template->GetOnlyFrame()); }
-    CMireloDoc* Doc() const { return static_cast<CMireloDoc*>(m_template->GetOnlyDocument()); }
-    QMainWindow* Window() const { return Frame()->GetMainWindow(); }
     CView* Pane(int row) const { return static_cast<CView*>(Frame()->m_wndSplitter.GetPane(row, 0)); }
-    QLineEdit* Input() const { return qobject_cast<QLineEdit*>(Pane(1)->GetWidget()); }
 
     QAction* MenuAction(UINT nID) const {
         for (QAction* popup : Window()->menuBar()->actions())
@@ -102,13 +57,6 @@ protected:
         return cp932::ToUtf8(text.view());
     }
     std::string MessagePane() const { return cp932::ToUtf8(Frame()->m_wndStatusBar.GetPaneText(0).view()); }
-
-    ScriptedBoxes m_boxes;
-    nettest::Listener m_listener;
-    nettest::Fd m_relay;
-    int m_searches{0};
-    std::unique_ptr<CMireloApp> m_app;
-    CSingleDocTemplate* m_template{nullptr};
 };
 
 // Closes the next modal dialog with `how` and records its caption.
@@ -238,14 +186,14 @@ TEST_F(MainWindowTest, MessagePaneShowsPromptsAndOtherwiseTheIdleText) {
 }
 
 TEST_F(MainWindowTest, IndicatorsShowTheirTextsWhileTheirKeysAreOn) {
-    const CStatusBar& bar = Frame()->m_wndStatusBar;
+    CStatusBar& bar = Frame()->m_wndStatusBar;
     ASSERT_EQ(bar.GetCount(), 5);
     const std::vector<UINT> ids = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
                                    ID_INDICATOR_SCRL};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(bar.GetItemID(i), ids[static_cast<std::size_t>(i)]);
 
     std::vector<UINT> on = {ID_INDICATOR_CAPS, ID_INDICATOR_KANA};
-    CStatusBar::SetKeyStateProbe([&](UINT nID) { return std::find(on.begin(), on.end(), nID) != on.end(); });
+    bar.SetKeyStateProbe([&](UINT nID) { return std::find(on.begin(), on.end(), nID) != on.end(); });
     Frame()->OnIdleUpdateCmdUI();
     auto pane = [&](int i) { return cp932::ToUtf8(bar.GetPaneText(i).view()); };
     EXPECT_EQ(pane(1), "ｶﾅ");
@@ -262,7 +210,7 @@ TEST_F(MainWindowTest, IndicatorsShowTheirTextsWhileTheirKeysAreOn) {
 
 TEST_F(MainWindowTest, IdleUpdateRunsAfterAnEventAndNeverOnItsOwn) {
     int updates = 0;  // the indicators are asked once per update
-    CStatusBar::SetKeyStateProbe([&](UINT nID) {
+    Frame()->m_wndStatusBar.SetKeyStateProbe([&](UINT nID) {
         if (nID == ID_INDICATOR_CAPS) ++updates;
         return false;
     });
@@ -413,7 +361,7 @@ TEST_F(MainWindowTest, ChangeAnsweredYesLeavesAndSearchesAgainInTheSameWindow) {
     EXPECT_EQ(m_searches, 2);
     EXPECT_EQ(Frame(), frame);
     EXPECT_EQ(PaneText(0), "");
-    AcceptRelay();
+    ASSERT_TRUE(AcceptRelay());
     EXPECT_NE(Doc()->m_pArchiveOut, nullptr);
 }
 
@@ -427,7 +375,7 @@ TEST_F(MainWindowTest, ANewChatStartsWithTheInputLineFocusedWhicheverPaneHadIt) 
     });
     ChooseFromMenu(ID_FILE_NEW);
     ASSERT_EQ(m_searches, 2);
-    AcceptRelay();
+    ASSERT_TRUE(AcceptRelay());
     EXPECT_EQ(Frame()->GetActiveView(), Pane(1));
     EXPECT_EQ(QApplication::focusWidget(), Input());
 }

@@ -104,7 +104,7 @@ TEST_F(PanesTest, EnterDuringACompositionCommitsItAndSendsNothing) {
     EXPECT_EQ(Read(1, 100), "") << "nothing was sent";
     EXPECT_EQ(InputText(), "にほん");
     QTest::keyClick(Input(), Qt::Key_Return);
-    const std::string line = Line(Sjis("にほん"));
+    const std::string line = Line(SjisBytes("にほん"));
     EXPECT_EQ(Read(line.size()), line);
 }
 

@@ -2,6 +2,8 @@
 // The far side of the sockets under test, in raw POSIX calls so that it is not the code under
 // test itself: loopback listeners on ephemeral ports, and ways for a peer to end a connection.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -145,6 +147,18 @@ inline std::string ReadToEnd(const Fd& fd, int timeoutMs, int* end = nullptr, in
         }
         got.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+// Whether this process sees only loopback: a name that is not in the hosts file can then be
+// looked up without any packet leaving the machine.
+inline bool OnlyLoopback() {
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) != 0) return false;
+    bool only = true;
+    for (const ifaddrs* i = all; i != nullptr; i = i->ifa_next)
+        if (!(i->ifa_flags & IFF_LOOPBACK) && (i->ifa_flags & IFF_UP)) only = false;
+    ::freeifaddrs(all);
+    return only;
 }
 
 // Runs an event loop for a few milliseconds, as the program's main loop would.

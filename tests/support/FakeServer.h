@@ -1,10 +1,7 @@
 #pragma once
-// A scriptable matchmaking server on 127.0.0.1, port 0, speaking raw bytes. The script runs on its
-// own thread against one accepted connection; every wait in it has a timeout, and a step that
+// A scriptable matchmaking server on a loopback listener (ephemeral port), speaking raw bytes. The script
+// runs on its own thread against one accepted connection; every wait in it has a timeout, and a step that
 // times out marks the script failed instead of blocking. The test reads the outcome after Join().
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,23 +14,22 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "chat/RecordCodec.h"
+#include "tests/support/Loopback.h"
 
 class FakePeer {
 public:
-    explicit FakePeer(int fd) : m_fd(fd) {}
-    ~FakePeer() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
+    explicit FakePeer(nettest::Fd fd) : m_fd(std::move(fd)) {}
     FakePeer(const FakePeer&) = delete;
     FakePeer& operator=(const FakePeer&) = delete;
 
     bool Send(const std::string& bytes) {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const ssize_t n = ::send(m_fd.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
         }
@@ -81,14 +77,9 @@ public:
     }
     const std::string& Unread() const { return m_in; }
 
-    void ShutdownSend() { ::shutdown(m_fd, SHUT_WR); }
+    void ShutdownSend() { ::shutdown(m_fd.get(), SHUT_WR); }
     // Ends the connection with a reset instead of an orderly close.
-    void Reset() {
-        linger l{1, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    void Reset() { nettest::Reset(m_fd); }
 
 private:
     bool Fill(std::size_t n, int timeoutMs) {
@@ -102,10 +93,10 @@ private:
     }
     // One read; false on timeout, end of stream or error.
     bool ReadSome(int timeoutMs) {
-        pollfd p{m_fd, POLLIN, 0};
+        pollfd p{m_fd.get(), POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) <= 0) return false;
         char buf[65536];
-        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+        const ssize_t n = ::recv(m_fd.get(), buf, sizeof buf, 0);
         if (n <= 0) {
             m_eof = n == 0;
             return false;
@@ -114,7 +105,7 @@ private:
         return true;
     }
 
-    int m_fd;
+    nettest::Fd m_fd;
     std::string m_in;
     bool m_eof{false};
 };
@@ -123,35 +114,22 @@ class FakeServer {
 public:
     using Script = std::function<void(FakePeer&, FakeServer&)>;
 
-    FakeServer() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
-    ~FakeServer() {
-        Join();
-        if (m_listen >= 0) ::close(m_listen);
-    }
+    FakeServer() = default;
+    ~FakeServer() { Join(); }
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
-    unsigned port() const { return m_port; }
+    unsigned port() const { return m_listener.port(); }
 
     // Accepts one client (within acceptMs) and runs the script on it.
     void Start(Script script, int acceptMs = 10000) {
         m_thread = std::thread([this, script = std::move(script), acceptMs] {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, acceptMs) <= 0) {
+            nettest::Fd client = m_listener.accept(acceptMs);
+            if (client.get() < 0) {
                 Fail("no client connected");
                 return;
             }
-            FakePeer peer(::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC));
+            FakePeer peer(std::move(client));
             script(peer, *this);
             m_done = true;
         });
@@ -216,8 +194,7 @@ public:
     }
 
 private:
-    int m_listen{-1};
-    unsigned m_port{0};
+    nettest::Listener m_listener{4};
     std::thread m_thread;
     std::atomic<bool> m_done{false};
     std::mutex m_mutex;

@@ -1,4 +1,4 @@
-#include "AllocCounter.h"
+#include "tests/support/AllocCounter.h"
 
 #include <atomic>
 #include <cstdlib>
