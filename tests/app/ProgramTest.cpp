@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
 #include "app/CMireloApp.h"
 #include "app/CMireloDoc.h"
 #include "framework/ui/CDocTemplate.h"
 #include "framework/ui/InstanceChannel.h"
 #include "search/CPartnerSearchDlg.h"
+#include "tests/support/AppTestSupport.h"
 #include "tests/support/CStringPrinter.h"
 #include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"

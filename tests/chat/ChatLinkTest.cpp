@@ -6,10 +6,10 @@
 #include <optional>
 #include <ostream>
 
-#include "ChatFixture.h"
 #include "framework/core/CArchive.h"
 #include "tests/support/AnswerLimit.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/ChatFixture.h"
 
 namespace chattest {
 namespace {

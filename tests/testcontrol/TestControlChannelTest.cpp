@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "testcontrol/TestControlChannel.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/support/AppTestSupport.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "tests/chat/ChatFixture.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/ChatFixture.h"
 
 namespace chattest {
 namespace {

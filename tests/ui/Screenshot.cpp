@@ -14,7 +14,7 @@
 #include "framework/ui/CDocTemplate.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
-#include "tests/chat/ChatFixture.h"
+#include "tests/support/ChatFixture.h"
 #include "tests/support/MainWindowHost.h"
 #include "ui/CMainFrame.h"
 

@@ -5,9 +5,9 @@
 
 #include "framework/core/Cp932.h"
 #include "framework/ui/DesktopNotifier.h"
-#include "tests/desktop/FakeNotificationService.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ModalRun.h"
+#include "tests/ui/desktop/FakeNotificationService.h"
 
 namespace {
 

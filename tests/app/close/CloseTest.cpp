@@ -22,7 +22,7 @@
 #include "framework/ui/CDocTemplate.h"
 #include "net/CSocket.h"
 #include "search/CPartnerSearchDlg.h"
-#include "tests/chat/ChatFixture.h"
+#include "tests/support/ChatFixture.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ScriptedBoxes.h"

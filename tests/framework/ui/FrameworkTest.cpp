@@ -15,13 +15,13 @@
 #include <ostream>
 #include <string>
 
-#include "AppTestSupport.h"
 #include "FrameworkFakes.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/CCommandLineInfo.h"
 #include "framework/ui/CControlBar.h"
 #include "framework/ui/CCreateContext.h"
 #include "framework/ui/CDocTemplate.h"
+#include "tests/support/AppTestSupport.h"
 #include "tests/support/CStringPrinter.h"
 
 using fakes::Log;
