@@ -1,5 +1,7 @@
-// A server sends 10 000 "dsp" lines in one burst; the dialog must show them all, and a line at the
-// end of the burst must not cost much more than one at the start (goal: at most twice).
+// A server sends 10 000 "dsp" lines in one burst; the dialog must show the newest of them (its box
+// keeps at most 2,000 lines, dropping the oldest in batches, so "shown" stays a little under that),
+// and a line at the end of the burst must not cost much more than one at the start (goal: at most
+// twice).
 //   bench_search_burst [lines] [runs]
 #include <QApplication>
 #include <QPlainTextEdit>
