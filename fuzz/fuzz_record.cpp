@@ -19,6 +19,7 @@
 #include "framework/core/CFile.h"
 #include "framework/core/Exceptions.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/chat/record/RecordHelpers.h"
 
 namespace {
 
@@ -59,15 +60,6 @@ private:
 };
 
 enum class End { Clean, Bound };
-
-record::Record ToRecord(const CMsg& m) {
-    record::Record r;
-    r.closing = m.m_bClosing != FALSE;
-    r.body = m.m_strBody.str();
-    for (POSITION pos = m.m_lines.GetHeadPosition(); pos != nullptr;)
-        r.lines.push_back(m.m_lines.GetNext(pos).str());
-    return r;
-}
 
 End ReadWithArchive(std::string_view bytes, const Plan& plan, std::vector<record::Record>& out) {
     FragmentFile file(bytes, plan);

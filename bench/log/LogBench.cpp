@@ -31,6 +31,8 @@
 #include "framework/core/Cp932.h"
 #include "framework/ui/CCreateContext.h"
 #include "res/ProgramResources.h"
+#include "tests/support/HostWnd.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Seams.h"
 #include "ui/CMireloView.h"
@@ -49,15 +51,6 @@ private:
         return static_cast<qint64>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
     }
     qint64 m_start{0};
-};
-
-class HostWnd : public CWnd {
-public:
-    HostWnd() {
-        Attach(new QWidget, nullptr);
-        GetWidget()->resize(640, 480);
-    }
-    ~HostWnd() override { DestroyWindow(); }
 };
 
 // 40 bytes of code page 932: "abc: ", 17 double-byte characters, ".".
@@ -108,6 +101,7 @@ Phase Run(const std::function<void()>& append, const std::function<bool()>& full
 
 Phase LogPhase(const std::string& line, int perPass, int maxLines) {
     HostWnd host;
+    host.GetWidget()->resize(640, 480);
     CMireloView view;
     CCreateContext context;
     view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
@@ -164,6 +158,7 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
 
     CMireloDoc doc;
     HostWnd host;
+    host.GetWidget()->resize(640, 480);
     CMireloView view;
     CCreateContext context;
     context.m_pCurrentDoc = &doc;
@@ -211,9 +206,7 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
     } counter(&paints);
     edit->viewport()->installEventFilter(&counter);
     edit->viewport()->update();
-    QElapsedTimer wait;
-    wait.start();
-    while (paints == 0 && wait.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntil([&] { return paints > 0; }, 2000);
     edit->viewport()->removeEventFilter(&counter);
     *repainted = paints > 0;
 

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "framework/core/AfxResources.h"
@@ -19,6 +18,7 @@
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/FakeServer.h"
 #include "tests/support/ModalRun.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -81,9 +81,7 @@ int main(int argc, char** argv) {
     AfxSetResources(res::ProgramResources());
     const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    const auto dir = std::filesystem::temp_directory_path() / "mirelo-bench-search";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    const TempWorkingDir cwd("mirelo-bench-search");
 
     std::printf("%d dsp lines in one burst, %d runs\n", lines, runs);
     std::printf("run  shown  first 1000 (us/line)  last 1000 (us/line)  ratio\n");
@@ -92,7 +90,5 @@ int main(int argc, char** argv) {
         std::printf("%3d  %5d  %20.1f  %19.1f  %5.2f\n", r + 1, f.shown, f.startUs, f.endUs,
                     f.startUs > 0 ? f.endUs / f.startUs : 0.0);
     }
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -107,12 +108,11 @@ TEST(ActivationX11, TheSecondStartsLaunchIdIsUsedAndItsNotificationEnded) {
         {"nothing to raise: the second start ends it", "lock-only", "listening", false},
     };
     for (const Case& k : cases) {
-        char dir[] = "/tmp/mirelo-x11-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
+        const TempDir dir("mirelo-x11");
         std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", xvfb.Display()},
                                                {"WAYLAND_DISPLAY", ""},
-                                               {"XDG_RUNTIME_DIR", dir},
+                                               {"XDG_RUNTIME_DIR", dir.path()},
                                                {"LSAN_OPTIONS", "suppressions=" MIRELO_LSAN_SUPP},
                                                {"PROBE_SEARCH", "ok"},
                                                {"PROBE_LINK", "1"},
@@ -159,7 +159,6 @@ TEST(ActivationX11, TheSecondStartsLaunchIdIsUsedAndItsNotificationEnded) {
         if (activated) {
             EXPECT_EQ(StringProperty(c, *activated, Atom(c, "_NET_STARTUP_ID")), kLaunchId);
         }
-        std::system((std::string("rm -rf ") + dir).c_str());
     }
 
     xcb_disconnect(c);

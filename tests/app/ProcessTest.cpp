@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "ChildProcess.h"
 #include "app/SingleInstance.h"
 #include "framework/ui/InstanceFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -23,19 +25,14 @@ using Env = std::map<std::string, std::string>;
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/mirelo-proc-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        // For the lock this process may take itself: the children's folder and desktop.
-        setenv("XDG_RUNTIME_DIR", dir, 1);
+        // For the lock this process may take itself: the children's desktop.
         setenv("DISPLAY", ":77", 1);
         unsetenv("WAYLAND_DISPLAY");
     }
-    void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
 
     Env With(Env extra) const {
         extra["QT_QPA_PLATFORM"] = "offscreen";
-        extra.try_emplace("XDG_RUNTIME_DIR", m_dir);
+        extra.try_emplace("XDG_RUNTIME_DIR", m_runtime.path());
         extra.try_emplace("DISPLAY", ":77");
         extra.try_emplace("WAYLAND_DISPLAY", "");
         extra["LSAN_OPTIONS"] = "suppressions=" MIRELO_LSAN_SUPP;
@@ -47,7 +44,8 @@ protected:
         return false;
     }
 
-    std::string m_dir;
+    // The children's runtime folder, and this process's own.
+    PrivateRuntimeDir m_runtime{"mirelo-proc"};
 };
 
 struct ExitCase {
@@ -184,8 +182,8 @@ TEST_F(ProcessTest, OneInstancePerDesktop) {
 }
 
 TEST_F(ProcessTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderOfTheTempFolder) {
-    const Env env{{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", m_dir}};
-    const std::string folder = m_dir + "/mirelo-" + std::to_string(::getuid());
+    const Env env{{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", m_runtime.path()}};
+    const std::string folder = m_runtime.path() + "/mirelo-" + std::to_string(::getuid());
     const mode_t mask = ::umask(077 ^ 0777);  // a umask that would leave a new folder open to all
     apptest::ChildProcess first(MIRELO_APP_PROBE, With([&] {
                                     Env e = kOpened;
@@ -209,9 +207,9 @@ TEST_F(ProcessTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderOfTheTempFo
 // A folder that is not the user's alone is never the guard's: the start goes on without it and
 // says why, instead of ending silently or trusting what another user put there.
 TEST_F(ProcessTest, AFolderOthersCanReachIsRefusedAndTheStartGoesOn) {
-    const std::string tmp = m_dir + "/tmp";
+    const std::string tmp = m_runtime.path() + "/tmp";
     const std::string folder = tmp + "/mirelo-" + std::to_string(::getuid());
-    const std::string elsewhere = m_dir + "/elsewhere";
+    const std::string elsewhere = m_runtime.path() + "/elsewhere";
     struct Case {
         const char* name;
         std::function<void()> plant;
@@ -257,7 +255,9 @@ TEST_F(ProcessTest, AFolderOthersCanReachIsRefusedAndTheStartGoesOn) {
     };
     for (const Case& c : cases) {
         if (c.rootOnly && ::geteuid() != 0) continue;
-        std::system(("rm -rf " + tmp + " " + elsewhere).c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(tmp, ignored);
+        std::filesystem::remove_all(elsewhere, ignored);
         ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
         c.plant();
         Env env = kOpened;
@@ -317,7 +317,7 @@ TEST_F(ProcessTest, TheInstanceSocketChecksWhatItIsSent) {
     if (::geteuid() == 0) {
         // Another user who reaches the socket all the same (here: its modes opened by hand) is
         // not answered at all.
-        const std::string folder = m_dir;
+        const std::string folder = m_runtime.path();
         ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
         const pid_t child = fork();

@@ -20,8 +20,9 @@
 #include "framework/ui/CDocTemplate.h"
 #include "framework/ui/InstanceChannel.h"
 #include "search/CPartnerSearchDlg.h"
-#include "tests/support/AppTestSupport.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/LoopWait.h"
+#include "tests/support/ScriptedBoxes.h"
 #include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 #include "ui/CMainFrame.h"
@@ -77,7 +78,7 @@ protected:
             m_app->ShutDown();
             m_app.reset();
         }
-        apptest::Drain();
+        Drain();
     }
 
     static bool HiddenMarkedFrameExists() {
@@ -142,7 +143,7 @@ TEST_F(ProgramTest, OpenedAtStartShowsTheMainWindowWithTheInputLineFocused) {
     EXPECT_EQ(caption, CString("Untitled - mirelo"));
     EXPECT_EQ(Frame()->GetProp("mirelo"), 1);
     EXPECT_EQ(Frame()->GetActiveView(), Input());
-    EXPECT_TRUE(apptest::WaitUntil([&] { return QApplication::focusWidget() == Input()->GetWidget(); }));
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Input()->GetWidget(); }));
     EXPECT_EQ(m_boxes->count(), 0u);
 }
 
@@ -163,7 +164,7 @@ TEST_F(ProgramTest, NoToAnotherServerAtStartDestroysTheHiddenFrameAndFailsTheSta
     m_linkAnswers = {FALSE};
     EXPECT_FALSE(m_app->InitInstance());
 
-    ASSERT_EQ(apptest::Texts(*m_boxes), Strings{kOtherServer});
+    ASSERT_EQ(m_boxes->texts(), Strings{kOtherServer});
     EXPECT_EQ(m_boxes->at(0).request.type, MB_YESNO | MB_ICONEXCLAMATION);
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
     EXPECT_EQ(Template()->GetOnlyDocument(), nullptr);
@@ -215,7 +216,7 @@ TEST_P(FileChangeTest, SameWindowAndDocument) {
     frame->ExecuteCommand(ID_FILE_NEW);
 
     ASSERT_GT(m_boxes->count(), 0u);
-    EXPECT_EQ(apptest::Texts(*m_boxes)[0], kQuestion);
+    EXPECT_EQ(m_boxes->texts()[0], kQuestion);
     EXPECT_EQ(m_boxes->at(0).request.type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(m_runs.size(), c.searches);
     EXPECT_EQ(Frame(), frame);
@@ -238,14 +239,14 @@ TEST_F(ProgramTest, CloseQuestionIsAskedWithoutALinkAndNoKeepsTheWindow) {
     ASSERT_EQ(Doc()->m_pSocket, nullptr);  // the scripted link opened nothing
     Boxes({IDNO});
     Frame()->GetWidget()->close();
-    apptest::Drain();
-    EXPECT_EQ(apptest::Texts(*m_boxes), Strings{kQuestion});
+    Drain();
+    EXPECT_EQ(m_boxes->texts(), Strings{kQuestion});
     EXPECT_TRUE(Frame()->GetWidget()->isVisible());
 
     Boxes({IDYES});
     QPointer<QWidget> window = Frame()->GetWidget();
     window->close();
-    EXPECT_TRUE(apptest::WaitUntil([&] { return window == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return window == nullptr; }));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
 }
 
@@ -255,10 +256,10 @@ TEST_F(ProgramTest, RaiseRestoresAMinimisedMainWindow) {
     StartOpened();
     QWidget* window = Frame()->GetWidget();
     window->showMinimized();
-    ASSERT_TRUE(apptest::WaitUntil([&] { return window->isMinimized(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window->isMinimized(); }));
 
     EXPECT_TRUE(AfxRaiseMarkedWindow("mirelo"));
-    EXPECT_TRUE(apptest::WaitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
 }
 
 TEST_F(ProgramTest, RaiseDuringTheFirstSearchKeepsTheMainWindowHiddenAndBringsTheDialog) {
@@ -280,9 +281,9 @@ TEST_F(ProgramTest, RaiseDuringTheFirstSearchKeepsTheMainWindowHiddenAndBringsTh
             other->setAttribute(Qt::WA_DeleteOnClose);
             other->show();
             other->activateWindow();
-            apptest::WaitUntil([&] { return QApplication::activeWindow() == other; }, 2000);
+            WaitUntil([&] { return QApplication::activeWindow() == other; }, 2000);
             found = AfxRaiseMarkedWindow("mirelo");
-            apptest::WaitUntil([&] { return QApplication::activeWindow() == dialog; }, 2000);
+            WaitUntil([&] { return QApplication::activeWindow() == dialog; }, 2000);
             activeAfter = QApplication::activeWindow();
             mainVisible = HiddenMarkedFrameExists() ? false : true;
             other->close();

@@ -10,6 +10,7 @@
 #include "tests/support/AnswerLimit.h"
 #include "tests/support/CStringPrinter.h"
 #include "tests/support/ChatFixture.h"
+#include "tests/support/LoopWait.h"
 
 namespace chattest {
 namespace {
@@ -70,7 +71,7 @@ TEST_P(ReceiveTest, EveryRecordOfASegmentIsShownOnOneNotification) {
     for (const std::string& r : c.segment) bytes += r;
     Send(bytes);
     // The first line to appear comes with all the others: nothing is left for a later notification.
-    ASSERT_TRUE(nettest::PumpUntil([&] { return !LogUtf8().empty() || LinkGone(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return !LogUtf8().empty() || LinkGone(); }, 3000));
     EXPECT_EQ(LogUtf8(), c.log);
     EXPECT_EQ(LinkGone(), c.linkEnds);
     if (c.linkEnds) {
@@ -129,7 +130,7 @@ TEST_P(ReadFailureTest, BothNoticesThenTheLinkIsGoneWithoutABox) {
     EXPECT_EQ(m_boxes.count(), 0u) << "no end-of-file box";
     // Later lines go nowhere and say nothing.
     m_doc.SendChatLine("x");
-    nettest::PumpFor(30);
+    PumpFor(30);
     EXPECT_EQ(LogUtf8(), kDisconnected + kClosing);
 }
 
@@ -190,7 +191,7 @@ TEST_P(PeerEndTest, RecordsFirstThenBothNoticesAndNothingSent) {
         EXPECT_EQ(nettest::ReadToEnd(m_relay, 2000, &end), "") << "no leave notice, nothing after";
         EXPECT_EQ(end, 0);
     }
-    nettest::PumpFor(30);
+    PumpFor(30);
     EXPECT_EQ(LogUtf8(), shown + kDisconnected + kClosing);
 }
 

@@ -6,7 +6,9 @@ import subprocess
 import tempfile
 import unittest
 
-MIRELO = os.environ["MIRELO_BIN"]
+from mirelo_harness import binary
+
+MIRELO = binary("MIRELO_BIN")
 
 
 def run(args, **display):

@@ -3,27 +3,10 @@
 import re
 import unittest
 
-from mirelo_harness import (CLOSING, DISCONNECTED, JOINED, LEFT, NO_RESPONSE, SEARCH_DIALOG, Client, Peer)
+from mirelo_harness import (CLOSING, DISCONNECTED, JOINED, LEFT, NO_RESPONSE, SEARCH_DIALOG, ClientsMixin, Peer)
 
 MB_YESNO_EXCLAMATION = 0x4 | 0x30
 MB_YESNO_QUESTION = 0x4 | 0x20
-
-
-class ClientsMixin:
-    def setUp(self):
-        self.clients = []
-
-    def tearDown(self):
-        reports = [(c.name, c.sanitizer_report()) for c in self.clients]
-        for c in self.clients:
-            c.stop()
-        for name, report in reports:
-            self.assertIsNone(report, f"sanitizer report from {name}")
-
-    def client(self, name, **kw):
-        c = Client(name, **kw)
-        self.clients.append(c)
-        return c.start()
 
 
 class Road(ClientsMixin, unittest.TestCase):

@@ -6,11 +6,10 @@ import os
 import socket
 import sys
 import threading
-import time
 import unittest
 
 from hostile import MATCH, RELAY, Listener, login, record
-from mirelo_harness import JOINED, SANITIZED, SCALE, Client, wait_until
+from mirelo_harness import JOINED, SANITIZED, ClientsMixin, wait_until
 
 RSS_LIMIT_KB = 200 * 1024
 if SANITIZED:
@@ -60,24 +59,20 @@ def relay_script(misbehave, go):
     return script
 
 
-class FaultCase(unittest.TestCase):
+class FaultCase(ClientsMixin, unittest.TestCase):
     HANDLE = "tester"
 
     def setUp(self):
+        super().setUp()
         self.listeners = []
-        self.clients = []
 
     def tearDown(self):
-        reports = []
-        for c in self.clients:
-            reports.append((c.name, c.sanitizer_report()))
-            c.stop()
+        reports = self.stop_clients()
         errors = []
         for l in self.listeners:
             l.stop()
             errors += l.errors
-        for name, report in reports:
-            self.assertIsNone(report, f"sanitizer report from {name}")
+        self.assert_no_sanitizer_report(reports)
         self.assertEqual(errors, [], "hostile peer script failed")
 
     def serve(self, addr, script):
@@ -86,9 +81,8 @@ class FaultCase(unittest.TestCase):
         return l
 
     def client(self, **kw):
-        c = Client(self.id().split(".")[-1], **kw)
-        self.clients.append(c)
-        return c.start()
+        """A started client named after the case."""
+        return super().client(self.id().split(".")[-1], **kw)
 
     # -- the checks of every case -------------------------------------------------------------
     def assert_sound(self, c):

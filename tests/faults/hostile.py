@@ -16,6 +16,8 @@ import time
 
 MATCH = ("127.0.0.1", 700)
 RELAY = ("127.0.0.2", 701)
+MIB = 1 << 20
+U32 = struct.Struct("<I")
 
 
 def sj(text):
@@ -42,6 +44,17 @@ def record(lines=(), closing=False, body=b""):
     lines = list(lines)
     return (struct.pack("<H", 1 if closing else 0) + enc_str(body) + enc_count(len(lines))
             + b"".join(enc_str(l) for l in lines))
+
+
+def broken_records(filler):
+    """Records past the reader's bounds, each refused as a failed read; filler: the text bytes
+    after a length that claims more."""
+    return {
+        "length_2e32_minus_1": b"\x00\x00" + b"\xff\xff\xff" + U32.pack(0xFFFFFFFF),
+        "length_16mib_plus_1": b"\x00\x00\x00\x01\x00" + b"\xff\xff\xff" + U32.pack(16 * MIB + 1) + filler * 4096,
+        "count_ffffffff_and_nothing_after": b"\x00\x00\x00" + b"\xff\xff" + U32.pack(0xFFFFFFFF),
+        "wide_marker_inside_wide_length": b"\x00\x00" + b"\xff\xfe\xff" + b"\xff\xfe\xff" + b"\x02A\x00B\x00\x00\x00",
+    }
 
 
 class Eof(Exception):

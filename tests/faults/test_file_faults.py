@@ -11,7 +11,7 @@ import unittest
 
 from faults_base import FaultCase, figure
 from hostile import MATCH, login
-from mirelo_harness import SEARCH_DIALOG, Client, wait_until
+from mirelo_harness import SEARCH_DIALOG, binary, wait_until
 
 MIB = 1 << 20
 HANDLE_LIMIT = 255  # bytes of the first line that are ever read
@@ -33,9 +33,8 @@ class HandleFileFaults(FaultCase):
         self.assert_ends(c)
 
     def test_handle_file_is_a_directory(self):
-        c = Client("dir")
+        c = self.new_client("dir")
         os.mkdir(c.ini)
-        self.clients.append(c)
         c.start()
         self.assertEqual(c.control(1000)["text"], "")
         # Saving fails without a word; the search goes on with the typed handle.
@@ -45,7 +44,7 @@ class HandleFileFaults(FaultCase):
         self.assertTrue(os.path.isdir(c.ini))
 
     def test_handle_file_is_unreadable(self):
-        c = Client("unreadable")
+        c = self.new_client("unreadable")
         if os.geteuid() != 0:
             with open(c.ini, "wb") as f:
                 f.write(b"secret\r\n")
@@ -55,7 +54,6 @@ class HandleFileFaults(FaultCase):
             s = socket.socket(socket.AF_UNIX)
             s.bind(c.ini)
             s.close()
-        self.clients.append(c)
         c.start()
         self.assertEqual(c.control(1000)["text"], "")
         self.assertEqual(self.searched(c, "tester"), b"tester")
@@ -66,9 +64,8 @@ class HandleFileFaults(FaultCase):
 
     def test_handle_file_is_a_fifo(self):
         """A named pipe in the file's place must not hang the start (nobody ever writes to it)."""
-        c = Client("fifo")
+        c = self.new_client("fifo")
         os.mkfifo(c.ini)
-        self.clients.append(c)
         c.start()
         self.assertEqual(c.control(1000)["text"], "")
         self.assertEqual(self.searched(c, "tester"), b"tester")
@@ -76,8 +73,7 @@ class HandleFileFaults(FaultCase):
         self.assertTrue(stat.S_ISFIFO(os.lstat(c.ini).st_mode))
 
     def test_handle_file_holds_10mib_on_one_line(self):
-        c = Client("long", handle_file=b"a" * (10 * MIB))
-        self.clients.append(c)
+        c = self.new_client("long", handle_file=b"a" * (10 * MIB))
         c.start()
         shown = c.control(1000)["text"]
         self.assertTrue(set(shown) <= {"a"} and len(shown) <= HANDLE_LIMIT, len(shown))
@@ -88,8 +84,7 @@ class HandleFileFaults(FaultCase):
         figure("handle_file_10mib", rss_kb=rss, shown_bytes=len(shown))
 
     def test_handle_file_holds_invalid_cp932(self):
-        c = Client("cp932", handle_file=b"\x81\x20ab\xff\x80\xfc\r\n")
-        self.clients.append(c)
+        c = self.new_client("cp932", handle_file=b"\x81\x20ab\xff\x80\xfc\r\n")
         c.start()
         given = self.searched(c)  # the field as loaded, untouched
         self.assert_sound(c)
@@ -98,15 +93,13 @@ class HandleFileFaults(FaultCase):
         self.assert_handle_file(c, given + b"\r\n")
 
     def test_kill_9_during_a_search_leaves_no_lock_behind(self):
-        first = Client("killed", keep_home=True)
-        self.clients.append(first)
+        first = self.new_client("killed", keep_home=True)
         first.start()
         self.searched(first, "tester")
         first.kill(signal.SIGKILL)
         self.listeners.pop().stop()
-        second = Client("next", home=first.home)
+        second = self.new_client("next", home=first.home)
         second.own_home = True
-        self.clients.append(second)
         second.start()  # fails unless the search dialog shows
         self.assertEqual(second.control(1000)["text"], "tester")
         self.quit(second)
@@ -116,7 +109,7 @@ class HandleFileFaults(FaultCase):
         # The second start finds the first and ends at once, without a window of its own.
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=first.run, TMPDIR=first.run,
                    HOME=first.home)
-        second = subprocess.run([os.environ["MIRELO_BIN"]], cwd=first.work, env=env, timeout=30,
+        second = subprocess.run([binary("MIRELO_BIN")], cwd=first.work, env=env, timeout=30,
                                 capture_output=True)
         self.assertEqual(second.returncode, 0, second.stderr[-2000:])
         self.assertTrue(first.has_window(SEARCH_DIALOG))
@@ -125,14 +118,13 @@ class HandleFileFaults(FaultCase):
 
     @unittest.skipUnless(os.geteuid() == 0, "only root can plant a link of another user")
     def test_handle_file_is_another_users_link_to_a_private_file(self):
-        c = Client("planted-link")
+        c = self.new_client("planted-link")
         private = os.path.join(c.home, "private")
         with open(private, "wb") as f:
             f.write(b"secret\r\n")
         os.chmod(private, 0o600)
         os.symlink(private, c.ini)
         os.lchown(c.ini, 65534, 65534)
-        self.clients.append(c)
         c.start()
         # The private line is never the handle, so it never reaches the server.
         self.assertEqual(c.control(1000)["text"], "")
@@ -146,7 +138,7 @@ class HandleFileFaults(FaultCase):
     def test_lock_folder_planted_in_a_shared_temp_folder(self):
         """Another user made the per-user lock folder first, open to all, with a held lock in it
         (and one at the old shared name): the start goes on unguarded and says why."""
-        c = Client("planted-lock")
+        c = self.new_client("planted-lock")
         shared = os.path.join(c.home, "shared")
         os.mkdir(shared)
         os.chmod(shared, 0o1777)
@@ -161,7 +153,6 @@ class HandleFileFaults(FaultCase):
             fcntl.flock(f, fcntl.LOCK_EX)
             held.append(f)
         self.addCleanup(lambda: [f.close() for f in held])
-        self.clients.append(c)
         c.start(extra_env={"XDG_RUNTIME_DIR": None, "TMPDIR": shared, "DISPLAY": ":9", "WAYLAND_DISPLAY": None})
         self.assertEqual(self.searched(c, "tester"), b"tester")
         rss = self.assert_sound(c)

@@ -3,8 +3,6 @@ keeps working, shows exactly the notices of a broken link, and loses nothing it 
 
 import os
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import threading
@@ -12,20 +10,14 @@ import time
 import unittest
 
 from faults_base import DRAIN_BOUND_S, LOG_LIMIT, FaultCase, figure
-from hostile import RELAY, MATCH, login, record, sj
-from mirelo_harness import CLOSING, DISCONNECTED, JOINED, LEFT, SCALE, SEARCH_DIALOG, port_open, wait_until
-from mirelo_harness import CLOSING, DISCONNECTED, END_QUESTION, JOINED, LEFT, SCALE, port_open, wait_until
+from hostile import MATCH, MIB, U32, broken_records, login, record, sj
+from mirelo_harness import CLOSING, DISCONNECTED, END_QUESTION, JOINED, LEFT, SCALE, SEARCH_DIALOG, deadline, wait_until
 
-MIB = 1 << 20
-U32 = struct.Struct("<I")
 MAX_LOG_LINES = 65_536  # line breaks the log keeps besides its character limit
 
 # Records the client must refuse: each ends the link with the two notices of a failed read.
 BROKEN = {
-    "length_2e32_minus_1": b"\x00\x00" + b"\xff\xff\xff" + U32.pack(0xFFFFFFFF),
-    "length_16mib_plus_1": b"\x00\x00\x00\x01\x00" + b"\xff\xff\xff" + U32.pack(16 * MIB + 1) + b"x" * 4096,
-    "count_ffffffff_and_nothing_after": b"\x00\x00\x00" + b"\xff\xff" + U32.pack(0xFFFFFFFF),
-    "wide_marker_inside_wide_length": b"\x00\x00" + b"\xff\xfe\xff" + b"\xff\xfe\xff" + b"\x02A\x00B\x00\x00\x00",
+    **broken_records(b"x"),
     # Every entry costs 16 bytes of the record's 16 MiB (+ 16): 1 Mi entries leave 16 bytes of body.
     "count_1mi_after_17_body_bytes": b"\x00\x00" + b"\x11" + b"b" * 17 + b"\xff\xff" + U32.pack(1 << 20),
 }
@@ -35,22 +27,8 @@ PARTIAL = b"\x00\x00\x00\x01\x00\x05ab"  # a record cut inside its one text
 def send_batch(c, *lines):
     """Control commands in one write, handled in one pass as a batch of input is; their replies."""
     c.sock.sendall(b"".join(line.encode() + b"\n" for line in lines))
-    replies = []
-    end = time.monotonic() + 10 * SCALE
-    while len(replies) < len(lines):
-        if b"\n" in c.buf:
-            reply, _, c.buf = c.buf.partition(b"\n")
-            replies.append(reply.decode())
-            continue
-        left = end - time.monotonic()
-        if left <= 0:
-            raise AssertionError(f"no replies to {lines!r}")
-        c.sock.settimeout(left)
-        chunk = c.sock.recv(65536)
-        if not chunk:
-            raise AssertionError(f"control channel closed at {lines!r}")
-        c.buf += chunk
-    return replies
+    end = deadline(10)
+    return [c.reply(lines, end) for _ in lines]
 
 
 class RelayFaults(FaultCase):

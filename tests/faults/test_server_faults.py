@@ -14,21 +14,14 @@ import unittest
 from unittest import mock
 
 from faults_base import DRAIN_BOUND_S, FaultCase, figure, only_loopback
-from hostile import MATCH, RELAY, login, record, sj
+from hostile import MATCH, MIB, RELAY, broken_records, login, record
 from mirelo_harness import (NO_RESPONSE, OTHER_SERVER, SCALE, SEARCH_DIALOG, TITLE_EOF, wait_until)
 
-MIB = 1 << 20
-U32 = struct.Struct("<I")
 CONNECTING = "サーバーに接続しています。\n"
 MB_ICONSTOP = 0x10
 MB_OK_INFO_SYSTEMMODAL = 0x1040
 
-BROKEN = {
-    "length_2e32_minus_1": b"\x00\x00" + b"\xff\xff\xff" + U32.pack(0xFFFFFFFF),
-    "length_16mib_plus_1": b"\x00\x00\x00\x01\x00" + b"\xff\xff\xff" + U32.pack(16 * MIB + 1) + b"d" * 4096,
-    "count_ffffffff_and_nothing_after": b"\x00\x00\x00" + b"\xff\xff" + U32.pack(0xFFFFFFFF),
-    "wide_marker_inside_wide_length": b"\x00\x00" + b"\xff\xfe\xff" + b"\xff\xfe\xff" + b"\x02A\x00B\x00\x00\x00",
-}
+BROKEN = broken_records(b"d")
 PARTIAL = b"\x00\x00\x00\x01\x00\x08dsp"  # a "dsp" record cut inside its text
 
 

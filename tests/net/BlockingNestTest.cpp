@@ -8,6 +8,7 @@
 
 #include "net/CSocket.h"
 #include "tests/net/Probe.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 
 using namespace nettest;

@@ -11,6 +11,7 @@
 
 #include "net/CSocket.h"
 #include "tests/net/Probe.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 
 using namespace nettest;
@@ -64,7 +65,7 @@ TEST_F(Waiting, ReceiveRunsTimersAndHoldsNotificationsBack) {
     EXPECT_EQ(seen.otherNotifications, 0);
     EXPECT_EQ(notificationsAtReturn, 0);
     EXPECT_FALSE(CSocket::IsBlocking());
-    EXPECT_TRUE(PumpUntil([&] { return other.socket->receives == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return other.socket->receives == 1; }));
 }
 
 // A listener whose accept queue is full drops new connection requests, so the connect waits for
@@ -94,7 +95,7 @@ TEST_F(Waiting, ConnectRunsTimersAndHoldsNotificationsBack) {
     EXPECT_GE(firstAccepted.get(), 0);
     EXPECT_EQ(seen.otherNotifications, 0);
     EXPECT_EQ(notificationsAtReturn, 0);
-    EXPECT_TRUE(PumpUntil([&] { return other.socket->receives == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return other.socket->receives == 1; }));
 }
 
 // An object released with deleteLater by the handler that then blocks stays alive until that
@@ -118,7 +119,7 @@ TEST(BlockingWait, LeavesDeferredDeletesForLater) {
     });
     EXPECT_TRUE(aliveDuringWait);
     EXPECT_TRUE(aliveAfterCall);
-    EXPECT_TRUE(PumpUntil([&] { return watch.isNull(); }));
+    EXPECT_TRUE(WaitUntil([&] { return watch.isNull(); }));
 }
 
 // Nothing arrives for over two seconds; a ticking timer shows how long the wait kept the event

@@ -9,6 +9,7 @@
 
 #include "net/SocketNotifier.h"
 #include "tests/net/Probe.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 
 using namespace nettest;
@@ -32,7 +33,7 @@ TEST_F(Notifications, OneFollowsEachReceiveWhileBytesWait) {
         if (s.Receive(&c, 1) == 1) got += c;
     };
     Write(link.peer, "abc");
-    ASSERT_TRUE(PumpUntil([&] { return got.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return got.size() == 3; }));
     EXPECT_EQ(got, "abc");
     EXPECT_EQ(link.socket->receives, 3);
     PumpFor(100);
@@ -42,7 +43,7 @@ TEST_F(Notifications, OneFollowsEachReceiveWhileBytesWait) {
 // A level-triggered notifier would call a handler that does not read again and again.
 TEST_F(Notifications, HandlerThatDoesNotReadIsNotCalledAgainUntilAReceive) {
     Write(link.peer, "ab");
-    ASSERT_TRUE(PumpUntil([&] { return link.socket->receives == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return link.socket->receives == 1; }));
     const auto fired = SocketNotifier::activationCount();
     PumpFor(300);
     EXPECT_EQ(link.socket->receives, 1);
@@ -50,7 +51,7 @@ TEST_F(Notifications, HandlerThatDoesNotReadIsNotCalledAgainUntilAReceive) {
 
     char c{};
     ASSERT_EQ(link.socket->Receive(&c, 1), 1);
-    EXPECT_TRUE(PumpUntil([&] { return link.socket->receives == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return link.socket->receives == 2; }));
 }
 
 struct EndCase {
@@ -76,14 +77,14 @@ TEST_P(PeerEnd, IsReportedOnceThenNothingFires) {
     };
     Write(link.peer, c.bytesFirst);
     if (*c.bytesFirst) {
-        ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !got.empty(); }));
     }
     if (c.reset)
         Reset(link.peer);
     else
         link.peer.reset();
 
-    ASSERT_TRUE(PumpUntil([&] { return link.socket->closes == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return link.socket->closes == 1; }));
     EXPECT_EQ(link.socket->closeCode, c.expectedCode);
     EXPECT_EQ(got, c.bytesFirst);
     const int receives = link.socket->receives;
@@ -117,7 +118,7 @@ TEST_P(LoopBeforeConnect, NotificationsWorkOnceConnected) {
     ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port()));
     Fd peer = listener.accept();
     Write(peer, "hi");
-    EXPECT_TRUE(PumpUntil([&] { return socket.receives == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return socket.receives == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoopBeforeConnect, ::testing::Values(false, true), [](const auto& p) {
@@ -134,7 +135,7 @@ TEST_F(Notifications, SocketDeletedInsideItsOwnNotification) {
         delete &s;
     };
     Write(link.peer, "bye");
-    ASSERT_TRUE(PumpUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return calls == 1; }));
     Write(link.peer, "more");  // nobody is left to be told
     PumpFor(100);
     EXPECT_EQ(calls, 1);
@@ -165,7 +166,7 @@ TEST_F(Notifications, ContinuationWaitsOutABlockingCallAndGoesBeforeTheNextNotif
         EXPECT_EQ(quiet.socket->ReceiveWithin(&c, 1, 100), SOCKET_ERROR);  // nothing comes: a 100 ms wait
         EXPECT_TRUE(order.empty());
     });
-    ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"continuation", "receive"}));
     EXPECT_FALSE(blockingWhenRan);
 }
@@ -196,7 +197,7 @@ TEST_F(Notifications, NextNotificationArrivesInsideALoopOfTheHandlerThatMayDelet
         outerReturned = true;  // only locals from here on: the socket is gone
     };
     Write(link.peer, "ab");
-    ASSERT_TRUE(PumpUntil([&] { return outerReturned; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return outerReturned; }, 3000));
     EXPECT_EQ(innerCalls, 1);
 }
 

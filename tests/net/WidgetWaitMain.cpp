@@ -13,6 +13,7 @@
 #endif
 
 #include "tests/net/Probe.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 
 using namespace nettest;
@@ -44,7 +45,7 @@ TEST(WaitingWindow, RepaintsDuringABlockingReceiveAndTakesKeysOnlyAfterIt) {
     Pane pane;
     pane.resize(200, 100);
     pane.show();
-    ASSERT_TRUE(PumpUntil([&] { return pane.paints > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return pane.paints > 0; }));
     Link link;
     Open(link);
 
@@ -70,7 +71,7 @@ TEST(WaitingWindow, RepaintsDuringABlockingReceiveAndTakesKeysOnlyAfterIt) {
     EXPECT_EQ(keysDuring, 0);
     EXPECT_EQ(keysAtReturn, 0);
 #ifdef MIRELO_HAVE_QPA_INPUT
-    EXPECT_TRUE(PumpUntil([&] { return pane.keys == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return pane.keys == 1; }));
 #else
     GTEST_SKIP() << "built without Qt's window-system interface: key half not checked";
 #endif

@@ -34,7 +34,7 @@ TEST(HandleFileLoad, Table) {
         {"stops at a NUL byte", [] { WriteFile("mirelo.ini", std::string("ab\0cd\r\n", 7)); }, "ab"},
     };
     for (const Case& c : cases) {
-        WorkingDirectory cwd;
+        TempWorkingDir cwd{"mirelo-search"};
         c.make();
         CPartnerSearchDlg dialog;
         dialog.m_strHandleName = "prev";
@@ -43,7 +43,7 @@ TEST(HandleFileLoad, Table) {
     }
     {
         // Bytes that are no code page 932 text are kept as they are; nothing breaks.
-        WorkingDirectory cwd;
+        TempWorkingDir cwd{"mirelo-search"};
         WriteFile("mirelo.ini", std::string("\x81\x20\xFF\xA0z\r\n", 7));
         CPartnerSearchDlg dialog;
         dialog.LoadHandleName();
@@ -63,7 +63,7 @@ TEST(HandleFileSave, ReplacesTheFileWholeOrLeavesItAlone) {
         {"a directory in its place", [] { std::filesystem::create_directory("mirelo.ini"); }, false},
     };
     for (const Case& c : cases) {
-        WorkingDirectory cwd;
+        TempWorkingDir cwd{"mirelo-search"};
         c.make();
         CPartnerSearchDlg dialog;
         dialog.m_strHandleName = Sjis("はなこ");
@@ -133,7 +133,7 @@ TEST(HandleFileLoad, FollowsOnlyTheUsersOwnLinks) {
     };
     for (const Case& c : cases) {
         if (c.needsRoot && ::geteuid() != 0) continue;
-        WorkingDirectory cwd;
+        TempWorkingDir cwd{"mirelo-search"};
         c.make();
         CPartnerSearchDlg dialog;
         dialog.m_strHandleName = "prev";
@@ -144,7 +144,7 @@ TEST(HandleFileLoad, FollowsOnlyTheUsersOwnLinks) {
 
 TEST(HandleFileSave, KeepsTheModeOfTheFileItReplaces) {
     for (const mode_t mode : {0600u, 0640u, 0604u}) {
-        WorkingDirectory cwd;
+        TempWorkingDir cwd{"mirelo-search"};
         WriteFile("mirelo.ini", "old\r\n");
         ASSERT_EQ(::chmod("mirelo.ini", mode), 0);
         CPartnerSearchDlg dialog;
@@ -157,7 +157,7 @@ TEST(HandleFileSave, KeepsTheModeOfTheFileItReplaces) {
     }
     if (::geteuid() == 0) {
         // Another user's link: what it leads to is neither written nor looked at for its mode.
-        WorkingDirectory cwd;
+        TempWorkingDir cwd{"mirelo-search"};
         WriteFile("private", "secret\r\n");
         ASSERT_EQ(::chmod("private", 0600), 0);
         ASSERT_EQ(::symlink("private", "mirelo.ini"), 0);

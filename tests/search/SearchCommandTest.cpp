@@ -125,7 +125,7 @@ TEST(CommandEndings, Table) {
     constexpr int kSlowStartMs = 60000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkingDirectory cwd;
+        TempWorkingDir cwd{"mirelo-search"};
         FakeServer server;
         ScriptedBoxes boxes;
         CPartnerSearchDlg dialog;

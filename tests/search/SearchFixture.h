@@ -20,33 +20,13 @@
 #include "tests/support/CStringPrinter.h"
 #include "tests/support/Cp932Text.h"
 #include "tests/support/FakeServer.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/ModalRun.h"
 #include "tests/support/ScriptedBoxes.h"
+#include "tests/support/TempDir.h"
 
 inline const std::string kGreeting("\x00\x00\x06verf01\x00\x00", 11);
 inline const char* const kConnecting = "サーバーに接続しています。";
-
-class WorkingDirectory {
-public:
-    WorkingDirectory() {
-        char pattern[] = "/tmp/mirelo-search-XXXXXX";
-        m_dir = ::mkdtemp(pattern);
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-    }
-    ~WorkingDirectory() {
-        std::filesystem::current_path(m_old);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-    const std::filesystem::path& path() const { return m_dir; }
-
-private:
-    std::filesystem::path m_dir;
-    std::filesystem::path m_old;
-};
 
 inline void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -105,7 +85,7 @@ protected:
         for (const std::string& f : server.failures()) ADD_FAILURE() << "server: " << f;
     }
 
-    WorkingDirectory cwd;
+    TempWorkingDir cwd{"mirelo-search"};
     FakeServer server;
     ScriptedBoxes boxes;
     CPartnerSearchDlg dialog;

@@ -8,6 +8,7 @@
 #include "framework/core/StringTable.h"
 #include "net/CSocket.h"
 #include "tests/support/AnswerLimit.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "SearchFixture.h"
+#include "tests/support/LoopWait.h"
 
 namespace {
 

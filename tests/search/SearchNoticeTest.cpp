@@ -63,7 +63,7 @@ enum class BoxKind { Scripted, Real };
 class NoticeFlood : public ::testing::TestWithParam<BoxKind> {};
 
 TEST_P(NoticeFlood, CostsOneBoxWhileTheOtherTextsAreAnswered) {
-    WorkingDirectory cwd;
+    TempWorkingDir cwd{"mirelo-search"};
     FakeServer server;
     CPartnerSearchDlg dialog;
     dialog.m_nPortBase = server.port();

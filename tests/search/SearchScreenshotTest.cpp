@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "SearchFixture.h"
+#include "tests/support/LoopWait.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST_F(Screenshot, DialogDuringASearch) {
     RunModal(dialog, [&] {
         TypeAndSearch("はなこ");
         ASSERT_TRUE(WaitUntil([&] { return SysLogHas("3 人"); }));
-        WaitUntil([] { return false; }, 300);  // let the window settle and paint
+        PumpFor(300);  // let the window settle and paint
         saved = dialog.GetWidget()->grab().save(QString::fromLocal8Bit(path));
         server.Signal();
     });

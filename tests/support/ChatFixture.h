@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +19,8 @@
 #include "net/CSocket.h"
 #include "tests/support/Cp932Text.h"
 #include "tests/support/Hex.h"
+#include "tests/support/HostWnd.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/Seams.h"
@@ -69,13 +70,6 @@ public:
     void Write(const void*, UINT) override { AfxThrowFileException(CFileException::generic, EPIPE); }
 };
 
-// A plain top-level window to hold the panes, as the splitter does in the program.
-class HostWnd : public CWnd {
-public:
-    HostWnd() { Attach(new QWidget, nullptr); }
-    ~HostWnd() override { DestroyWindow(); }
-};
-
 class ChatLinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -123,7 +117,7 @@ protected:
         return cp932::ToUtf8(text.view());
     }
     bool WaitForLog(const std::string& utf8, int timeoutMs = 3000) {
-        return nettest::PumpUntil([&] { return LogUtf8() == utf8; }, timeoutMs);
+        return WaitUntil([&] { return LogUtf8() == utf8; }, timeoutMs);
     }
 
     bool LinkGone() const {

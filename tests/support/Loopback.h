@@ -9,11 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <functional>
 #include <string>
 
 #include "framework/core/Types.h"
@@ -159,37 +155,6 @@ inline bool OnlyLoopback() {
         if (!(i->ifa_flags & IFF_LOOPBACK) && (i->ifa_flags & IFF_UP)) only = false;
     ::freeifaddrs(all);
     return only;
-}
-
-// Runs an event loop for a few milliseconds, as the program's main loop would.
-inline void PumpOnce(int ms = 5) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Handles events until `done` holds or timeoutMs passes; the result of `done` at the end.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) PumpOnce();
-    return done();
-}
-
-// Runs `body` as a handler called from a running event loop, where the program's blocking calls
-// run; returns once it has.
-inline void RunInHandler(const std::function<void()>& body) {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        body();
-        loop.quit();
-    });
-    loop.exec();
-}
-
-// Handles events for a while, to observe what happens when nothing should.
-inline void PumpFor(int ms) {
-    PumpOnce(ms);
 }
 
 }  // namespace nettest

@@ -19,6 +19,7 @@
 #include "framework/ui/CDocTemplate.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/Seams.h"
@@ -87,7 +88,7 @@ public:
         QCoreApplication::processEvents();
         m_app->FlushDeletes();
         m_app.reset();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        Drain();
     }
 
     // The relay's next connection (the driver's link after a search) and the join notice on it.
@@ -97,7 +98,7 @@ public:
         std::string got;
         const std::string join = m_options.handle + ": ";
         bool ended = false;
-        nettest::PumpUntil(
+        WaitUntil(
             [&] {
                 if (ended || got.find(join) != std::string::npos) return true;
                 pollfd p{m_relay.get(), POLLIN, 0};

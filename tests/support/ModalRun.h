@@ -1,9 +1,6 @@
 #pragma once
 // Running a dialog modally in a widget test: `inside` runs from within the dialog's own event
 // loop; a guard ends a dialog that a broken test left open (result -2) so nothing hangs.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <functional>
 
@@ -18,14 +15,4 @@ inline int RunModal(CDialog& dialog, const std::function<void()>& inside, int gu
     guard.start(guardMs);
     QTimer::singleShot(0, [&inside] { inside(); });
     return dialog.DoModal();
-}
-
-// Pumps events until the condition holds; false when timeoutMs passed first.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
 }

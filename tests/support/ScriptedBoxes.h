@@ -3,7 +3,6 @@
 // scripted box pumps the event loop while it is "open", as a real one does, so that a notification
 // arriving meanwhile is handled inside it. Header-only; link framework_ui.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <deque>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "framework/core/Cp932.h"
 #include "framework/ui/AfxMessageBox.h"
+#include "tests/support/LoopWait.h"
 
 class ScriptedBoxes {
 public:
@@ -44,6 +44,12 @@ public:
 
     const std::vector<Shown>& shown() const { return m_shown; }
     std::size_t count() const { return m_shown.size(); }
+    // The texts of the boxes shown so far, as UTF-8.
+    std::vector<std::string> texts() const {
+        std::vector<std::string> texts;
+        for (const Shown& shown : m_shown) texts.push_back(shown.textUtf8);
+        return texts;
+    }
     const Shown& at(std::size_t i) const { return m_shown.at(i); }
     bool scriptUsedUp() const { return m_script.empty(); }
 
@@ -83,14 +89,7 @@ private:
         if (step.whileOpen) step.whileOpen();
         bool timedOut = false;
         if (step.until) {
-            QDeadlineTimer deadline(step.timeoutMs);
-            while (!step.until()) {
-                if (deadline.hasExpired()) {
-                    timedOut = true;
-                    break;
-                }
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-            }
+            timedOut = !WaitUntil(step.until, step.timeoutMs);
         } else {
             QCoreApplication::processEvents();
         }

@@ -26,6 +26,25 @@ private:
     std::string m_path;
 };
 
+// A fresh folder as the working directory (where the program keeps its handle file); the old one
+// comes back before the folder is removed.
+class TempWorkingDir : public TempDir {
+public:
+    explicit TempWorkingDir(const std::string& prefix)
+        : TempDir(prefix), m_old(std::filesystem::current_path()) {
+        std::filesystem::current_path(path());
+    }
+    ~TempWorkingDir() {
+        std::error_code ignored;
+        std::filesystem::current_path(m_old, ignored);
+    }
+    TempWorkingDir(const TempWorkingDir&) = delete;
+    TempWorkingDir& operator=(const TempWorkingDir&) = delete;
+
+private:
+    std::filesystem::path m_old;
+};
+
 // A private runtime folder (XDG_RUNTIME_DIR): the instance lock and socket of one test only.
 // The variable is put back as it was when the test ends.
 class PrivateRuntimeDir : public TempDir {

@@ -54,6 +54,17 @@ def wait_until(predicate, timeout, what):
         time.sleep(0.02)
 
 
+def stop_process(proc):
+    """Asks proc to end (SIGTERM), and kills it when it has not within the deadline."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5 * SCALE)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def binary(name):
     path = os.environ.get(name)
     if not path or not os.path.exists(path):
@@ -165,13 +176,7 @@ class Client:
             self.sock.close()
             self.sock = None
         if self.proc is not None:
-            if self.alive():
-                self.proc.terminate()
-                try:
-                    self.proc.wait(timeout=5 * SCALE)
-                except subprocess.TimeoutExpired:
-                    self.proc.kill()
-                    self.proc.wait()
+            stop_process(self.proc)
             self.err.close()
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
@@ -204,25 +209,28 @@ class Client:
         if self.sock is None:
             raise ControlError(f"{self.name}: no control channel")
         self.sock.sendall(line.encode("utf-8") + b"\n")
-        end = deadline(timeout)
+        text = self.reply(line, deadline(timeout))
+        if text.startswith("err"):
+            raise ControlError(f"{self.name}: {line!r} -> {text}")
+        return text
+
+    def reply(self, what, end):
+        """The next reply line on the control channel, by the monotonic time end."""
         while b"\n" not in self.buf:
             left = end - time.monotonic()
             if left <= 0:
-                raise ControlError(f"{self.name}: no reply to {line!r}")
+                raise ControlError(f"{self.name}: no reply to {what!r}")
             self.sock.settimeout(left)
             try:
                 chunk = self.sock.recv(1 << 20)
             except socket.timeout:
                 continue
             if not chunk:
-                raise ControlError(f"{self.name}: control channel closed at {line!r}"
+                raise ControlError(f"{self.name}: control channel closed at {what!r}"
                                    f" (status {self.proc.poll()})")
             self.buf += chunk
         reply, _, self.buf = self.buf.partition(b"\n")
-        text = reply.decode("utf-8")
-        if text.startswith("err"):
-            raise ControlError(f"{self.name}: {line!r} -> {text}")
-        return text
+        return reply.decode("utf-8")
 
     def json(self, line, timeout=10):
         return json.loads(self.cmd(line, timeout))
@@ -290,6 +298,39 @@ class Client:
         self.cmd("close")
 
 
+class ClientsMixin:
+    """For a TestCase: the clients it starts are stopped at its end, and a sanitizer report from
+    any of them fails it."""
+
+    def setUp(self):
+        super().setUp()
+        self.clients = []
+
+    def tearDown(self):
+        self.assert_no_sanitizer_report(self.stop_clients())
+        super().tearDown()
+
+    def new_client(self, name, **kw):
+        """A client this case stops at its end, not started yet (its files can be prepared)."""
+        c = Client(name, **kw)
+        self.clients.append(c)
+        return c
+
+    def client(self, name, **kw):
+        return self.new_client(name, **kw).start()
+
+    def stop_clients(self):
+        """Stops every client; their sanitizer reports, by name."""
+        reports = [(c.name, c.sanitizer_report()) for c in self.clients]
+        for c in self.clients:
+            c.stop()
+        return reports
+
+    def assert_no_sanitizer_report(self, reports):
+        for name, report in reports:
+            self.assertIsNone(report, f"sanitizer report from {name}")
+
+
 class Peer:
     """The local matchmaking server and relay (mirelo-peer)."""
 
@@ -319,13 +360,7 @@ class Peer:
         return wait_until(lambda: rx.search(self.log()), timeout, f"peer log line /{pattern}/")
 
     def stop(self):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=5 * SCALE)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
         if self.proc is not None:
+            stop_process(self.proc)
             self.err.close()
         os.unlink(self.err_path)

@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "testcontrol/TestControlChannel.h"
-#include "tests/support/AppTestSupport.h"
+#include "tests/support/LoopWait.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/mirelo-ctl-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        m_path = m_dir + "/ctl";
-    }
-    void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
-
     int Connect() const {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
@@ -53,7 +46,7 @@ protected:
     static std::string ReadToEnd(int fd) {
         std::string got;
         bool ended = false;
-        apptest::WaitUntil([&] {
+        WaitUntil([&] {
             char buf[256];
             const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
             if (n > 0) got.append(buf, static_cast<std::size_t>(n));
@@ -64,8 +57,8 @@ protected:
         return got;
     }
 
-    std::string m_dir;
-    std::string m_path;
+    TempDir m_dir{"mirelo-ctl"};
+    std::string m_path = m_dir.path() + "/ctl";
 };
 
 TEST_F(ChannelTest, RefusesAPathThatIsTakenAndLeavesItAlone) {
@@ -127,7 +120,7 @@ TEST_F(ChannelTest, AnOverlongLineEndsItsConnection) {
         ASSERT_GE(fd, 0);
         SendAll(fd, c.bytes);
         if (c.lines == 2) {
-            ASSERT_TRUE(apptest::WaitUntil([&] { return lines.size() == 2; })) << c.name;
+            ASSERT_TRUE(WaitUntil([&] { return lines.size() == 2; })) << c.name;
             EXPECT_EQ(lines[1].size(), TestControlChannel::kMaxLine) << c.name;
             ::shutdown(fd, SHUT_WR);
         }

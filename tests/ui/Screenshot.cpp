@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPixmap>
@@ -15,6 +14,7 @@
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/ChatFixture.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/MainWindowHost.h"
 #include "ui/CMainFrame.h"
 
@@ -44,9 +44,7 @@ int main(int argc, char** argv) {
                            SjisBytes("さくら: いいですね！写真、見てみたいです。"),
                        }));
         host.Input()->setText(QString::fromUtf8("私は家で映画を見ていました"));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        PumpFor(1500);
         const bool saved = frame->GetMainWindow()->grab().save(QString::fromLocal8Bit(argv[1]));
         host.Close();
         if (!saved) {

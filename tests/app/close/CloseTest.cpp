@@ -23,6 +23,7 @@
 #include "net/CSocket.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/ChatFixture.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -103,7 +104,7 @@ protected:
         return true;
     }
     bool ReadUntil(const std::function<bool()>& done) {
-        return nettest::PumpUntil([&] { return Pull(done); }, 5000);
+        return WaitUntil([&] { return Pull(done); }, 5000);
     }
     bool Sent(const std::string& bytes) const { return m_fromClient.find(bytes) != std::string::npos; }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "ArchiveReads.h"
 #include "RecordHelpers.h"
 #include "TestFiles.h"
 #include "WireCases.h"
@@ -60,16 +61,9 @@ TEST_P(ArchiveCase, ReadsTheSameHoweverItIsSplit) {
 INSTANTIATE_TEST_SUITE_P(Wire, ArchiveCase, ::testing::ValuesIn(wirecases::All()), wirecases::CaseName);
 
 TEST(Archive, TwoRecordsInOneReadAreBothRead) {
-    FragmentFile file(Hex("0000 06 766572663031 0000  0000 00 0200 03616263 026465"), {23});
+    FragmentFile file(TwoRecords(), {23});
     CArchive ar(&file, CArchive::load);
-    CMsg first;
-    first.Serialize(ar);
-    EXPECT_EQ(first.m_strBody, "verf01");
-    EXPECT_FALSE(ar.IsBufferEmpty());
-    CMsg second;
-    second.Serialize(ar);
-    EXPECT_EQ(ToRecord(second), (record::Record{false, "", {"abc", "de"}}));
-    EXPECT_TRUE(ar.IsBufferEmpty());
+    ExpectTwoRecordsRead(ar);
     // One refill asked for the whole buffer and brought in both.
     EXPECT_EQ(file.asks, std::vector<UINT>{4096});
 }
@@ -107,12 +101,7 @@ TEST(Archive, EndOfStreamInsideARecordFails) {
         FragmentFile file = FragmentFile::Every(c.bytes, 5);
         CArchive ar(&file, CArchive::load);
         CMsg m;
-        try {
-            m.Serialize(ar);
-            ADD_FAILURE() << "read a record from a stream that ended inside it";
-        } catch (const CArchiveException& e) {
-            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
-        }
+        ExpectEndOfFile(ar, m, "read a record from a stream that ended inside it");
         EXPECT_TRUE(m.m_strBody.IsEmpty()) << "a text is set only when all of it is there";
     }
 }

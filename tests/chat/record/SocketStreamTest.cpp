@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ArchiveReads.h"
 #include "RecordHelpers.h"
 #include "WireCases.h"
 #include "framework/core/Exceptions.h"
@@ -131,16 +132,9 @@ TEST_F(SocketStream, LongTextInPieces) {
 }
 
 TEST_F(SocketStream, TwoRecordsThatArriveTogether) {
-    nettest::Write(m_peer, Hex("0000 06 766572663031 0000  0000 00 0200 03616263 026465"));
+    nettest::Write(m_peer, TwoRecords());
     CArchive ar(&m_file, CArchive::load);
-    CMsg first;
-    first.Serialize(ar);
-    EXPECT_EQ(first.m_strBody, "verf01");
-    EXPECT_FALSE(ar.IsBufferEmpty());
-    CMsg second;
-    second.Serialize(ar);
-    EXPECT_EQ(ToRecord(second).lines, (std::vector<std::string>{"abc", "de"}));
-    EXPECT_TRUE(ar.IsBufferEmpty());
+    ExpectTwoRecordsRead(ar);
 }
 
 TEST_F(SocketStream, PeerClosingInsideARecordIsEndOfFile) {
@@ -161,12 +155,7 @@ TEST_F(SocketStream, PeerClosingInsideARecordIsEndOfFile) {
         CSocketFile file(&socket);
         CArchive ar(&file, CArchive::load);
         CMsg m;
-        try {
-            m.Serialize(ar);
-            ADD_FAILURE() << "read a record the peer never finished";
-        } catch (const CArchiveException& e) {
-            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
-        }
+        ExpectEndOfFile(ar, m, "read a record the peer never finished");
     }
 }
 

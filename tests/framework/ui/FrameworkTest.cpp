@@ -21,8 +21,9 @@
 #include "framework/ui/CControlBar.h"
 #include "framework/ui/CCreateContext.h"
 #include "framework/ui/CDocTemplate.h"
-#include "tests/support/AppTestSupport.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/LoopWait.h"
+#include "tests/support/ScriptedBoxes.h"
 
 using fakes::Log;
 using fakes::RecDoc;
@@ -46,7 +47,7 @@ protected:
     void TearDown() override {
         m_app->ShutDown();
         m_app.reset();
-        apptest::Drain();
+        Drain();
     }
 
     // The first document as the start makes it; the log starts empty afterwards.
@@ -79,7 +80,7 @@ TEST_F(FrameworkTest, FirstDocumentIsMadeHiddenTitledThenShownAsMainWindow) {
     EXPECT_EQ(caption, CString("Untitled - mirelo"));
     // The lower pane is the active one and has the keyboard.
     EXPECT_EQ(Frame()->GetActiveView(), Pane(1));
-    EXPECT_TRUE(apptest::WaitUntil([&] { return QApplication::focusWidget() == Pane(1)->GetWidget(); }));
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Pane(1)->GetWidget(); }));
     // Both panes joined the document in the order they were made.
     POSITION pos = Doc()->GetFirstViewPosition();
     EXPECT_EQ(Doc()->GetNextView(pos), Pane(0));
@@ -110,7 +111,7 @@ TEST_F(FrameworkTest, FrameThatCannotBeMadeIsReportedAndTheDocumentGoes) {
 
     // A window whose creation failed is still destroyed, as the platform does.
     EXPECT_EQ(Log(), (Strings{"OnCreateClient", "frame OnDestroy", "~doc"}));
-    ASSERT_EQ(apptest::Texts(boxes), Strings{"空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"});
+    ASSERT_EQ(boxes.texts(), Strings{"空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"});
     EXPECT_EQ(boxes.at(0).request.type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(Doc(), nullptr);
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
@@ -173,7 +174,7 @@ TEST_P(CloseTest, RefusedQuestionKeepsEverything) {
     auto* frame = StartShown();
     fakes::Scripted().saveModified = {FALSE};
     RequestClose(frame);
-    apptest::Drain();
+    Drain();
 
     EXPECT_EQ(Log(), Strings{"SaveModified"});
     EXPECT_EQ(Frame(), frame);
@@ -261,8 +262,8 @@ TEST_F(FrameworkTest, ExceptionFromACommandIsReportedAndTheLoopGoesOn) {
 TEST_F(FrameworkTest, SplitterGivesTheTopRowItsHeightAndTheLastRowTheRest) {
     auto* frame = StartShown();
     auto* splitter = static_cast<QSplitter*>(frame->m_wndSplitter.GetWidget());
-    ASSERT_TRUE(apptest::WaitUntil([&] { return splitter->height() > fakes::RecFrame::kTopHeight; }));
-    apptest::Drain();
+    ASSERT_TRUE(WaitUntil([&] { return splitter->height() > fakes::RecFrame::kTopHeight; }));
+    Drain();
     const QList<int> sizes = splitter->sizes();
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_EQ(sizes[0], fakes::RecFrame::kTopHeight);
@@ -270,7 +271,7 @@ TEST_F(FrameworkTest, SplitterGivesTheTopRowItsHeightAndTheLastRowTheRest) {
 
     // Growing the window grows the last row only.
     frame->GetWidget()->resize(frame->GetWidget()->width(), frame->GetWidget()->height() + 100);
-    apptest::Drain();
+    Drain();
     EXPECT_EQ(splitter->sizes()[0], fakes::RecFrame::kTopHeight);
 }
 
@@ -280,13 +281,13 @@ TEST_F(FrameworkTest, NextAndPreviousPaneSwitchTheActiveView) {
         ASSERT_EQ(frame->GetActiveView(), Pane(1));
         frame->ExecuteCommand(cmd);
         EXPECT_EQ(frame->GetActiveView(), Pane(0));
-        EXPECT_TRUE(apptest::WaitUntil([&] { return QApplication::focusWidget() == Pane(0)->GetWidget(); }));
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Pane(0)->GetWidget(); }));
         frame->ExecuteCommand(cmd);
         EXPECT_EQ(frame->GetActiveView(), Pane(1));
     }
     // A click (focus) into a pane makes it the active one too.
     Pane(0)->GetWidget()->setFocus();
-    EXPECT_TRUE(apptest::WaitUntil([&] { return frame->GetActiveView() == Pane(0); }));
+    EXPECT_TRUE(WaitUntil([&] { return frame->GetActiveView() == Pane(0); }));
 }
 
 TEST_F(FrameworkTest, CommandLineFileIsOpenedWithoutANewDocument) {
@@ -310,7 +311,7 @@ TEST_F(FrameworkTest, CommandLineFileThatCannotBeOpenedEndsTheStart) {
     ScriptedBoxes boxes;
     CDocument* doc = m_app->OpenDocumentFile("/nonexistent/mirelo.doc");
     EXPECT_EQ(doc, nullptr);
-    EXPECT_EQ(apptest::Texts(boxes), Strings{"ﾄﾞｷｭﾒﾝﾄを開けませんでした。"});
+    EXPECT_EQ(boxes.texts(), Strings{"ﾄﾞｷｭﾒﾝﾄを開けませんでした。"});
     EXPECT_EQ(Log(), (Strings{"OnCreateClient", "frame OnDestroy", "view OnDestroy", "view OnDestroy",
                               "DeleteContents", "~doc"}));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);

@@ -5,6 +5,7 @@
 
 #include "framework/core/Cp932.h"
 #include "framework/ui/DesktopNotifier.h"
+#include "tests/support/LoopWait.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ModalRun.h"
 #include "tests/ui/desktop/FakeNotificationService.h"
@@ -39,9 +40,7 @@ protected:
         return methods;
     }
     // Lets the bus deliver what is on its way.
-    static void Settle() {
-        WaitUntil([] { return false; }, 300);
-    }
+    static void Settle() { PumpFor(300); }
 
     FakeNotificationService m_service;
     QWidget m_other;
