@@ -16,12 +16,16 @@ Registry& TheRegistry() {
     return registry;
 }
 
-// The finder of one kind, read under the lock; called outside it.
-template <typename Finder>
-Finder Get(Finder AfxResources::*member) {
+// Asks the finder of one kind, read under the lock and called outside it; null without one.
+template <typename Resource, typename... Params, typename... Args>
+const Resource* Find(const Resource* (*AfxResources::*member)(Params...), Args... args) {
     Registry& r = TheRegistry();
-    const std::lock_guard<std::mutex> hold(r.lock);
-    return r.resources.*member;
+    const Resource* (*find)(Params...) = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(r.lock);
+        find = r.resources.*member;
+    }
+    return find != nullptr ? find(args...) : nullptr;
 }
 
 }  // namespace
@@ -36,33 +40,27 @@ void AfxSetResources(const AfxResources& resources) {
 namespace afx {
 
 const DialogTemplate* FindDialogTemplate(unsigned id) {
-    const auto find = Get(&AfxResources::findDialog);
-    return find != nullptr ? find(id) : nullptr;
+    return Find(&AfxResources::findDialog, id);
 }
 
 const Menu* FindMenu(unsigned id) {
-    const auto find = Get(&AfxResources::findMenu);
-    return find != nullptr ? find(id) : nullptr;
+    return Find(&AfxResources::findMenu, id);
 }
 
 const AcceleratorTable* FindAccelerators(unsigned id) {
-    const auto find = Get(&AfxResources::findAccelerators);
-    return find != nullptr ? find(id) : nullptr;
+    return Find(&AfxResources::findAccelerators, id);
 }
 
 const ToolBar* FindToolBar(unsigned id) {
-    const auto find = Get(&AfxResources::findToolBar);
-    return find != nullptr ? find(id) : nullptr;
+    return Find(&AfxResources::findToolBar, id);
 }
 
 const Icon* FindIcon(unsigned id) {
-    const auto find = Get(&AfxResources::findIcon);
-    return find != nullptr ? find(id) : nullptr;
+    return Find(&AfxResources::findIcon, id);
 }
 
 const AccessibleText* FindAccessibleText(unsigned resourceId, int windowId) {
-    const auto find = Get(&AfxResources::findAccessibleText);
-    return find != nullptr ? find(resourceId, windowId) : nullptr;
+    return Find(&AfxResources::findAccessibleText, resourceId, windowId);
 }
 
 StringTableView CurrentStringTable() {

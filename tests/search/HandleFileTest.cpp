@@ -6,6 +6,17 @@
 
 namespace {
 
+// The handle a dialog holds after loading, in a fresh working directory prepared by make; it held
+// "prev" before.
+CString HandleLoadedAfter(const std::function<void()>& make) {
+    TempWorkingDir cwd{"mirelo-search"};
+    make();
+    CPartnerSearchDlg dialog;
+    dialog.m_strHandleName = "prev";
+    dialog.LoadHandleName();
+    return dialog.m_strHandleName;
+}
+
 TEST(HandleFileLoad, Table) {
     struct Case {
         const char* name;
@@ -34,12 +45,7 @@ TEST(HandleFileLoad, Table) {
         {"stops at a NUL byte", [] { WriteFile("mirelo.ini", std::string("ab\0cd\r\n", 7)); }, "ab"},
     };
     for (const Case& c : cases) {
-        TempWorkingDir cwd{"mirelo-search"};
-        c.make();
-        CPartnerSearchDlg dialog;
-        dialog.m_strHandleName = "prev";
-        dialog.LoadHandleName();
-        EXPECT_EQ(dialog.m_strHandleName, c.expected) << c.name;
+        EXPECT_EQ(HandleLoadedAfter(c.make), c.expected) << c.name;
     }
     {
         // Bytes that are no code page 932 text are kept as they are; nothing breaks.
@@ -133,12 +139,7 @@ TEST(HandleFileLoad, FollowsOnlyTheUsersOwnLinks) {
     };
     for (const Case& c : cases) {
         if (c.needsRoot && ::geteuid() != 0) continue;
-        TempWorkingDir cwd{"mirelo-search"};
-        c.make();
-        CPartnerSearchDlg dialog;
-        dialog.m_strHandleName = "prev";
-        dialog.LoadHandleName();
-        EXPECT_EQ(dialog.m_strHandleName, c.expected) << c.name;
+        EXPECT_EQ(HandleLoadedAfter(c.make), c.expected) << c.name;
     }
 }
 

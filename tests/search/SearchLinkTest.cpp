@@ -19,6 +19,15 @@ std::string Rec(std::vector<std::string> lines, bool closing = false) {
     return record::Encode(record::Record{closing, "", std::move(lines)});
 }
 
+// A dropped link: every link object gone, the server still counted open, search disabled.
+void ExpectDroppedNotClosed(CPartnerSearchDlg& dialog) {
+    EXPECT_TRUE(dialog.m_bServerOpen) << "dropped, not closed";
+    EXPECT_FALSE(dialog.m_btnSearch.IsWindowEnabled());
+    EXPECT_EQ(dialog.m_pArchiveIn, nullptr);
+    EXPECT_EQ(dialog.m_pArchiveOut, nullptr);
+    EXPECT_EQ(dialog.m_pFile, nullptr);
+}
+
 // A closing record drops the link at once, without a word to the server, and the bytes behind
 // it in the same piece are not looked at. The dialog stays, search disabled; quit ends it.
 TEST_F(Link, ClosingRecordDropsTheLinkAndIgnoresWhatFollows) {
@@ -31,11 +40,7 @@ TEST_F(Link, ClosingRecordDropsTheLinkAndIgnoresWhatFollows) {
     const int result = RunModal(dialog, [&] {
         TypeAndSearch("a");
         ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSocket == nullptr; }));
-        EXPECT_TRUE(dialog.m_bServerOpen) << "dropped, not closed";
-        EXPECT_FALSE(dialog.m_btnSearch.IsWindowEnabled());
-        EXPECT_EQ(dialog.m_pArchiveIn, nullptr);
-        EXPECT_EQ(dialog.m_pArchiveOut, nullptr);
-        EXPECT_EQ(dialog.m_pFile, nullptr);
+        ExpectDroppedNotClosed(dialog);
         QuitButton()->click();
     });
     ExpectServerOk();
@@ -112,11 +117,7 @@ TEST_P(PeerEnd, RecordsFirstThenTheLinkIsDroppedAndQuitEnds) {
         ASSERT_TRUE(WaitUntil([&] { return SysLogHas("before the end"); }));
         server.Signal();
         ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSocket == nullptr; }));
-        EXPECT_TRUE(dialog.m_bServerOpen) << "dropped, not closed";
-        EXPECT_FALSE(dialog.m_btnSearch.IsWindowEnabled());
-        EXPECT_EQ(dialog.m_pArchiveIn, nullptr);
-        EXPECT_EQ(dialog.m_pArchiveOut, nullptr);
-        EXPECT_EQ(dialog.m_pFile, nullptr);
+        ExpectDroppedNotClosed(dialog);
         QuitButton()->click();
     });
     ExpectServerOk();
