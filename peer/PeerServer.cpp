@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,6 +82,9 @@ bool PeerServer::Bind(const std::string& addr, std::uint16_t port, Listener* out
     }
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Accepted sockets inherit it. Without it a relayed line waits behind the partner's delayed
+    // acknowledgement of the line before: one round trip more on any link with a delay.
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&sin), sizeof sin) != 0 || ::listen(fd, 128) != 0) {
         *error = "cannot listen on " + Endpoint(sin) + ": " + ErrnoText(errno);
         ::close(fd);

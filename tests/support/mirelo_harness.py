@@ -87,8 +87,10 @@ class ControlError(AssertionError):
 class Client:
     """One client process with its control channel."""
 
-    def __init__(self, name="client", home=None, handle_file=None, keep_home=False):
+    def __init__(self, name="client", home=None, handle_file=None, keep_home=False, prefix=()):
+        """prefix: what runs the program elsewhere (`ip netns exec NS`)."""
         self.name = name
+        self.prefix = list(prefix)
         self.home = home or tempfile.mkdtemp(prefix=f"mirelo-{name}-")
         self.own_home = home is None and not keep_home
         self.work = os.path.join(self.home, "work")
@@ -133,7 +135,7 @@ class Client:
         self.err = open(self.err_path, "wb")
         # MIRELO_TEST_WRAP: a command put in front of the client (a debugger, valgrind).
         wrap = os.environ.get("MIRELO_TEST_WRAP", "").split()
-        self.proc = subprocess.Popen([*wrap, binary("MIRELO_BIN")], cwd=self.work, env=env,
+        self.proc = subprocess.Popen([*self.prefix, *wrap, binary("MIRELO_BIN")], cwd=self.work, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self.err, stderr=self.err)
         self.connect()
         if wait_dialog:
@@ -334,20 +336,26 @@ class ClientsMixin:
 class Peer:
     """The local matchmaking server and relay (mirelo-peer)."""
 
-    def __init__(self, *args):
-        self.args = list(args)
+    def __init__(self, *args, prefix=(), match=("127.0.0.1", 700), relay=("127.0.0.2", 701)):
+        """prefix: what runs it elsewhere (`ip netns exec NS`); it then says when it listens,
+        since its ports cannot be tried from here."""
+        self.args = list(args) + (["--print-ports"] if prefix else [])
+        self.prefix = list(prefix)
+        self.addrs = (match, relay)
         fd, self.err_path = tempfile.mkstemp(prefix="mirelo-peer-", suffix=".stderr")
         os.close(fd)
         self.proc = None
 
     def start(self):
         self.err = open(self.err_path, "wb")
-        self.proc = subprocess.Popen([binary("MIRELO_PEER_BIN"), *self.args], stdin=subprocess.DEVNULL,
-                                     stdout=self.err, stderr=self.err)
+        self.proc = subprocess.Popen([*self.prefix, binary("MIRELO_PEER_BIN"), *self.args],
+                                     stdin=subprocess.DEVNULL, stdout=self.err, stderr=self.err)
         def up():
             if self.proc.poll() is not None:
                 raise AssertionError(f"mirelo-peer ended at start ({self.proc.returncode}):\n{self.log()}")
-            return port_open("127.0.0.1", 700) and port_open("127.0.0.2", 701)
+            if self.prefix:
+                return re.search(r"^relay \d+$", self.log(), re.M)
+            return all(port_open(*a) for a in self.addrs)
         wait_until(up, 15, "mirelo-peer to listen")
         return self
 
