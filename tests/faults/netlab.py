@@ -87,8 +87,17 @@ class Host:
         """bandwidth_bps: bits per second (0: unlimited)."""
         delay = f"{delay_ms}+{jitter_ms}U" if jitter_ms else f"{delay_ms}"
         for line in (f"delay {delay}", f"loss {loss_pct}", f"bandwidth {bandwidth_bps // 8}"):
-            self.filter.stdin.write(line.encode() + b"\n")
+            self.console(line)
+
+    def console(self, line):
+        """One command to the filter's console, once its answer is back: the console takes one
+        read at a time, so a second line written with the first would be lost."""
+        answers = self.lab.answers(self)
+        self.filter.stdin.write(line.encode() + b"\n")
         self.filter.stdin.flush()
+        self.lab._wait(lambda: self.lab.answers(self) > answers, f"{self.name}'s filter to take {line!r}")
+        if not self.lab.last_answer(self).startswith("1000"):
+            raise RuntimeError(f"{self.name}'s filter refused {line!r}: {self.lab.last_answer(self)}")
 
     # -- the rules: one nftables table per host ----------------------------------------------
     def nft(self, script):
@@ -148,8 +157,15 @@ class Lab:
     def __getitem__(self, name):
         return self.hosts[name]
 
-    def hub_run(self, *argv):
-        return sh("ip", "netns", "exec", self.hub, *argv)
+    def _filter_log(self, host):
+        with open(os.path.join(self.dir, f"filter-{host.name}.log"), errors="replace") as f:
+            return re.findall(r"(?:^|\$ )(\d{4} [^\n]*)", f.read(), re.M)
+
+    def answers(self, host):
+        return len(self._filter_log(host))
+
+    def last_answer(self, host):
+        return self._filter_log(host)[-1]
 
     def _netns(self, name):
         sh("ip", "netns", "add", name)
