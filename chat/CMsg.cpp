@@ -25,6 +25,7 @@ void CMsg::Serialize(CArchive& ar) {
         for (POSITION pos = m_lines.GetHeadPosition(); pos != nullptr;) ar << m_lines.GetNext(pos);
         return;
     }
+    const CArchive::Record record(ar);
     WORD wClosing{};
     ar >> wClosing;
     m_bClosing = wClosing;
@@ -47,6 +48,7 @@ void CMsg::Serialize(CArchive& ar) {
 
 BOOL AfxStoreRecord(CMsg& msg, CArchive& ar) {
     try {
+        const CArchive::Record record(ar);
         msg.Serialize(ar);
         ar.Flush();
         return TRUE;

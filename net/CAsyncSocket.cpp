@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "net/HostAddress.h"
+#include "net/LinkLiveness.h"
 #include "net/SocketNotifier.h"
 
 IMPLEMENT_DYNAMIC(CAsyncSocket, CObject)
@@ -80,6 +81,7 @@ BOOL CAsyncSocket::Open() {
     // delayed acknowledgement. The bytes on the wire are the same.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    link_liveness::Apply(fd);
 
     m_hSocket = fd;
     if (m_lEvent & (FD_READ | FD_CLOSE)) {

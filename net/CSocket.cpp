@@ -27,7 +27,6 @@ BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
         SetLastError(ENOTSOCK);
         return FALSE;
     }
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(s_nAnswerLimitMs);
     sockaddr_in remote{};
     int error = ResolveIPv4Within(lpszHostAddress, nHostPort, remote, s_nAnswerLimitMs);
@@ -56,7 +55,23 @@ BOOL CSocket::Connect(const char* lpszHostAddress, UINT nHostPort) {
     return FALSE;
 }
 
+BOOL CSocket::WaitFor(short events, std::optional<Clock::time_point>& waitEnd, int nLimitMs) {
+    const Clock::time_point now = Clock::now();
+    if (!waitEnd) waitEnd = now + std::chrono::milliseconds(nLimitMs);
+    // Rounded up, so that a wait with time left never turns into a poll that returns at once.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*waitEnd - now).count();
+    const int r = left > 0 ? BlockingWaitFor(m_hSocket, events, static_cast<int>(left)) : 0;
+    if (r > 0) return TRUE;
+    SetLastError(r == 0 ? ETIMEDOUT : errno);
+    return FALSE;
+}
+
 int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
+    std::optional<Clock::time_point> waitEnd;
+    return SendPart(lpBuf, nBufLen, waitEnd, nFlags);
+}
+
+int CSocket::SendPart(const void* lpBuf, int nBufLen, std::optional<Clock::time_point>& waitEnd, int nFlags) {
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) {
         SetLastError(EINVAL);
         return SOCKET_ERROR;
@@ -71,53 +86,42 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
         }
         const int error = n == 0 ? EAGAIN : GetLastError();
         if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
-        // A peer that takes nothing for so long is as good as gone; the wait starts afresh
-        // after every bit of progress.
-        const int r = BlockingWaitFor(m_hSocket, POLLOUT, s_nAnswerLimitMs);
-        if (r <= 0) {
-            SetLastError(r == 0 ? ETIMEDOUT : errno);
-            return SOCKET_ERROR;
-        }
+        // Progress does not extend the limit: a peer that takes a little now and then would
+        // otherwise hold the window (and a held close) for as long as it likes.
+        if (!WaitFor(POLLOUT, waitEnd, s_nAnswerLimitMs)) return SOCKET_ERROR;
     }
     return sent;
 }
 
 int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
+    std::optional<Clock::time_point> waitEnd;
+    return ReceivePart(lpBuf, nBufLen, waitEnd, nFlags);
+}
+
+int CSocket::ReceivePart(void* lpBuf, int nBufLen, std::optional<Clock::time_point>& waitEnd, int nFlags) {
     for (;;) {
         const int n = CAsyncSocket::Receive(lpBuf, nBufLen, nFlags);
         if (n >= 0) return n;
         const int error = GetLastError();
         if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
         // A blocking receive waits for the rest of a record that has begun; a peer that sends
-        // nothing more for so long holds the window (and a held close) for good otherwise.
-        const int r = BlockingWaitFor(m_hSocket, POLLIN, s_nAnswerLimitMs);
-        if (r <= 0) {
-            SetLastError(r == 0 ? ETIMEDOUT : errno);
-            return SOCKET_ERROR;
-        }
+        // nothing more, or a byte now and then, holds the window (and a held close) otherwise.
+        if (!WaitFor(POLLIN, waitEnd, s_nAnswerLimitMs)) return SOCKET_ERROR;
     }
 }
 
 int CSocket::ReceiveWithin(void* lpBuf, int nBufLen, int nTimeoutMs) {
+    std::optional<Clock::time_point> waitEnd;
     for (;;) {
         const int n = CAsyncSocket::Receive(lpBuf, nBufLen);
         if (n >= 0) return n;
         const int error = GetLastError();
         if (error != EAGAIN && error != EWOULDBLOCK) return SOCKET_ERROR;
-        const int r = BlockingWaitFor(m_hSocket, POLLIN, nTimeoutMs);
-        if (r == 0) {
-            SetLastError(ETIMEDOUT);
-            return SOCKET_ERROR;
-        }
-        if (r < 0) {
-            SetLastError(errno);
-            return SOCKET_ERROR;
-        }
+        if (!WaitFor(POLLIN, waitEnd, nTimeoutMs)) return SOCKET_ERROR;
     }
 }
 
 void CSocket::DrainUntilClosed(int nBufLen, int nLimitMs) {
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nLimitMs);
     std::vector<char> discard(static_cast<std::size_t>(nBufLen > 0 ? nBufLen : 1));
     for (;;) {

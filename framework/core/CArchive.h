@@ -18,6 +18,24 @@ class CArchive {
 public:
     enum Mode : UINT { store = 0, load = 1 };
 
+    // The load or the store of one record, as the stream sees it (CFile::BeginRecord). The record
+    // ends with the scope, a failed one too; an aborted archive's file still hears of the end.
+    class Record {
+    public:
+        explicit Record(const CArchive& ar) : m_pFile(ar.m_pFile), m_bLoading(ar.IsLoading() != 0) {
+            if (m_pFile != nullptr) m_pFile->BeginRecord(m_bLoading);
+        }
+        ~Record() {
+            if (m_pFile != nullptr) m_pFile->EndRecord(m_bLoading);
+        }
+        Record(const Record&) = delete;
+        Record& operator=(const Record&) = delete;
+
+    private:
+        CFile* m_pFile;
+        bool m_bLoading;
+    };
+
     // Bounds on what a reader accepts; a larger declared length or count fails the read with
     // CFileException(generic, EMSGSIZE) before anything is allocated for it. A text is read into
     // memory as its bytes arrive, never reserved ahead of them beyond twice what is in hand.

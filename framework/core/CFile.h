@@ -11,6 +11,11 @@ public:
     virtual UINT Read(void* lpBuf, UINT nCount) = 0;
     virtual void Write(const void* lpBuf, UINT nCount) = 0;
     virtual void Flush() {}
+    // An archive brackets each record it loads (bLoading) or stores (CArchive::Record), so that a
+    // stream which waits for its peer can bound the wait for the whole rest of a record, not for
+    // each piece of it. One record per direction at a time; a memory file has nothing to wait for.
+    virtual void BeginRecord(bool bLoading) { (void)bLoading; }
+    virtual void EndRecord(bool bLoading) { (void)bLoading; }
 };
 
 // An in-memory stream: reads come from the front of the held bytes, writes are appended.
