@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-q
           libx11-dev libxcb1-dev libxcb-xkb-dev)
 if [ "$what" = test ]; then
   packages+=(qt6-base-private-dev clang clang-format clang-tidy libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev python3
-             iproute2 util-linux procps xvfb xauth x11-utils xdotool dbus-daemon dpkg-dev lintian appstream desktop-file-utils)
+             iproute2 util-linux procps vde-switch vde-wirefilter nftables xvfb xauth x11-utils xdotool dbus-daemon dpkg-dev lintian appstream desktop-file-utils)
 fi
 [ "$what" = valgrind ] && packages=(valgrind)
 # The start-up benchmark's peer program and what runs it as an unprivileged user.

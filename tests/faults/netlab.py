@@ -31,7 +31,7 @@ def missing():
         return "needs root to make network namespaces, taps and nftables rules"
     absent = [t for t in TOOLS if shutil.which(t) is None]
     if absent:
-        return f"needs {', '.join(absent)} (scripts/install-deps.sh test installs vde2 and nftables)"
+        return f"needs {', '.join(absent)} (scripts/install-deps.sh test installs vde-switch, vde-wirefilter and nftables)"
     return None
 
 
