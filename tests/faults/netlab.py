@@ -16,6 +16,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -183,6 +184,9 @@ class Lab:
     def start(self):
         sweep_stale()
         atexit.register(self.stop)
+        if signal.getsignal(signal.SIGTERM) is signal.SIG_DFL:
+            # A time-out's SIGTERM still runs the clean-up above on the way out.
+            signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
         self._netns(self.hub)
         hub = ["ip", "-n", self.hub]
         sh(*hub, "link", "add", "br0", "type", "bridge")
