@@ -16,11 +16,13 @@
 #include "framework/core/StringTable.h"
 #include "framework/ui/CCommandLineInfo.h"
 #include "framework/ui/CDocTemplate.h"
+#include "framework/ui/CDialog.h"
 #include "framework/ui/CDocument.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
 #include "framework/ui/ModalScope.h"
 #include "framework/ui/QtTranslation.h"
+#include "framework/ui/SessionSignals.h"
 #include "framework/ui/StartHook.h"
 #include "framework/ui/UiFont.h"
 
@@ -191,6 +193,16 @@ void CWinApp::EndLoop() {
     if (m_bRunning) QCoreApplication::exit(0);
 }
 
+void CWinApp::EndSession() {
+    AfxGuardedDispatch([] { CDialog::EndRunningDialogs(); });
+    AfxGuardedDispatch([this] { CloseAllDocuments(TRUE); });
+    FlushDeletes();
+    int nExitCode = 0;
+    AfxGuardedDispatch([this, &nExitCode] { nExitCode = ExitInstance(); });
+    std::fflush(nullptr);
+    std::exit(nExitCode);
+}
+
 void CWinApp::ShutDown() {
     CloseAllDocuments(TRUE);
     FlushDeletes();
@@ -229,6 +241,8 @@ int AfxWinMain(int argc, char** argv) {
         manager.release();
         if (!bAgreed) manager.cancel();
     });
+    // A logout that comes as a signal (Wayland, systemd), a closed terminal, Ctrl+C.
+    sessionsignals::Watch([pApp] { pApp->EndSession(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [pApp] { AfxGuardedDispatch([pApp] { pApp->CloseAllDocuments(TRUE); }); });
 
