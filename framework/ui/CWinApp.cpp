@@ -15,8 +15,8 @@
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/CCommandLineInfo.h"
-#include "framework/ui/CDocTemplate.h"
 #include "framework/ui/CDialog.h"
+#include "framework/ui/CDocTemplate.h"
 #include "framework/ui/CDocument.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
@@ -242,7 +242,9 @@ int AfxWinMain(int argc, char** argv) {
         if (!bAgreed) manager.cancel();
     });
     // A logout that comes as a signal (Wayland, systemd), a closed terminal, Ctrl+C.
-    sessionsignals::Watch([pApp] { pApp->EndSession(); });
+    sessionsignals::Watch([] {
+        if (CWinApp* app = AfxGetApp()) app->EndSession();
+    });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [pApp] { AfxGuardedDispatch([pApp] { pApp->CloseAllDocuments(TRUE); }); });
 

@@ -163,8 +163,8 @@ void DesktopNotifier::Send() {
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
     hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
-    message << appName << m_id << QString::fromLatin1(kDesktopEntry) << appName << ShortBody(m_line, m_bMarkup)
-            << QStringList{QStringLiteral("default"), appName} << hints << -1;
+    message << appName << m_id << QString::fromLatin1(kDesktopEntry) << appName
+            << ShortBody(m_line, m_bMarkup) << QStringList{QStringLiteral("default"), appName} << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();

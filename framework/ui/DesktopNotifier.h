@@ -67,9 +67,9 @@ private:
     bool m_bUnavailable{false};
     bool m_bMarkup{false};
     bool m_bCapabilitiesKnown{false};
-    bool m_bInBurst{false};        // a notification stands (or is on its way) for the current burst
-    bool m_bBurstSilent{false};    // no service answered for this burst: its lines ask nothing
-    bool m_bPending{false};        // asked for, not yet answered
-    bool m_bNewerLine{false};      // a line came while a call was out: it goes when that is answered
+    bool m_bInBurst{false};      // a notification stands (or is on its way) for the current burst
+    bool m_bBurstSilent{false};  // no service answered for this burst: its lines ask nothing
+    bool m_bPending{false};      // asked for, not yet answered
+    bool m_bNewerLine{false};    // a line came while a call was out: it goes when that is answered
     bool m_bWithdrawWhenKnown{false};
 };

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <utility>
 
 #include "framework/core/BlockingCall.h"
 
@@ -42,28 +41,30 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
-std::function<void()> g_onSignal;
+SignalEnd g_onSignal{nullptr};
 
 // A blocking call's wait lets posted calls and this notification through: the end waits for the
 // call to return, as a held close does, and then runs from the loop, never inside the
 // dispatcher's own hook.
 void Arrive() {
     if (!AfxBlockingCallActive()) {
-        g_onSignal();
+        if (g_onSignal != nullptr) g_onSignal();
         return;
     }
     auto* hook = new QObject(QCoreApplication::instance());
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, hook, [hook] {
-        if (AfxBlockingCallActive()) return;
-        hook->deleteLater();
-        QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, hook, nullptr);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Arrive(); }, Qt::QueuedConnection);
-    });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, hook,
+                     [hook] {
+                         if (AfxBlockingCallActive()) return;
+                         hook->deleteLater();
+                         QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, hook, nullptr);
+                         QMetaObject::invokeMethod(
+                             QCoreApplication::instance(), [] { Arrive(); }, Qt::QueuedConnection);
+                     });
 }
 
 }  // namespace
 
-bool Watch(std::function<void()> onSignal) {
+bool Watch(SignalEnd onSignal) {
     if (g_pipe[0] != -1) return false;
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
@@ -71,7 +72,7 @@ bool Watch(std::function<void()> onSignal) {
     }
     // Parented to the application: it lives as long as there are loops to run it.
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    g_onSignal = std::move(onSignal);
+    g_onSignal = onSignal;
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
         // The end may run loops of its own (a drain); it must not start twice.
         notifier->setEnabled(false);

@@ -95,8 +95,8 @@ TEST_F(NotificationTest, TheUsersOwnLinesComingBackNotifyNothing) {
     Doc()->SendChatLine(CString(cp932::FromUtf8("typed by me").c_str()));
     nettest::Write(m_relay, chattest::RelayRecord({cp932::FromUtf8("abc: さん(♀)が入室しました。"),
                                                    cp932::FromUtf8("abc: typed by me")}));
-    ASSERT_TRUE(WaitUntil([&] { return Log()->GetWidget()->property("plainText").toString().contains("typed by me"); },
-                          5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Log()->GetWidget()->property("plainText").toString().contains("typed by me"); }, 5000));
     Settle();
     EXPECT_EQ(Methods(), std::vector<QString>{}) << "the user's own lines";
 
@@ -138,7 +138,8 @@ TEST_F(NotificationTest, ControlCodesOfALineReachNeitherTitleNorBody) {
     EXPECT_EQ(Notes().back().body, QStringLiteral("partner: [31mred[0m end"));
     EXPECT_EQ(Notes().back().summary, QStringLiteral("mirelo"));
     // C1 codes have no code page 932 form, so they are met only in the text given to the notifier.
-    EXPECT_EQ(DesktopNotifier::ShortBody(QString::fromUtf16(u"a\u0085b\u009bc\u0080\u0090d"), false), "a bcd");
+    EXPECT_EQ(DesktopNotifier::ShortBody(QString::fromUtf16(u"a\u0085b\u009bc\u0080\u0090d"), false),
+              "a bcd");
 }
 
 TEST_F(NotificationTest, AClickHandsTheServicesTokenToTheWindowActivation) {
