@@ -229,6 +229,9 @@ void DesktopNotifier::OnActionInvoked(uint id, const QString& action) {
     m_window->show();
     m_window->raise();
     g_activator(m_window, tokens);
+    // Without a token (X11), the platform window is asked as well; with one, a second request
+    // would come without it.
+    if (!tokens.xdgToken.empty()) return;
     if (QWindow* handle = m_window->windowHandle()) handle->requestActivate();
 }
 
