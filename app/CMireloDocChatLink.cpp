@@ -38,7 +38,9 @@ void CMireloDoc::SendChatLine(const CString& strText) {
     CMsg msg;
     msg.m_bClosing = FALSE;
     msg.m_strBody = m_strHandleName + ": " + strText;
-    if (!AfxStoreRecord(msg, *m_pArchiveOut)) {
+    if (AfxStoreRecord(msg, *m_pArchiveOut)) {
+        NoteSentText(msg.m_strBody);
+    } else {
         // Sending is over for this link; the aborted archive writes nothing when it goes.
         delete m_pArchiveOut;
         m_pArchiveOut = nullptr;

@@ -35,7 +35,9 @@ void CMireloView::AppendLine(const char* lpszText) {
     SetSel(nLength, nLength);
     ScrollCaret();
     ReplaceSel(strLine, FALSE);
-    AlertIfInactive(lpszText);
+    // The user's own line, back from the relay, is nothing to be called to the window for.
+    CChatDocument* pDoc = GetDocument();
+    if (pDoc == nullptr || !pDoc->TakeOwnEcho(lpszText)) AlertIfInactive(lpszText);
 }
 
 CChatDocument* CMireloView::GetDocument() const {

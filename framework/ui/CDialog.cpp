@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <cstddef>
 #include <vector>
 
 #include "framework/core/AfxResources.h"
@@ -15,6 +16,21 @@
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
+namespace {
+
+// The dialogs whose DoModal is on the stack, outermost first.
+std::vector<CDialog*> g_running;
+
+class RunningDialog {
+public:
+    explicit RunningDialog(CDialog* pDialog) { g_running.push_back(pDialog); }
+    ~RunningDialog() { g_running.pop_back(); }
+    RunningDialog(const RunningDialog&) = delete;
+    RunningDialog& operator=(const RunningDialog&) = delete;
+};
+
+}  // namespace
+
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() {
@@ -25,6 +41,7 @@ int CDialog::DoModal() {
     const afx::DialogTemplate* tpl = afx::FindDialogTemplate(m_nIDTemplate);
     if (tpl == nullptr || m_pWidget != nullptr) return -1;
     const ModalScope open;
+    const RunningDialog running(this);
 
     QWidget* owner = m_pParentWnd != nullptr ? m_pParentWnd->GetWidget() : QApplication::activeWindow();
     auto* window = new DialogWindow(owner, this);
@@ -51,6 +68,15 @@ int CDialog::DoModal() {
     const int result = m_nModalResult == -1 ? IDCANCEL : m_nModalResult;
     if (alive && m_pWidget == window) DestroyModalWindow();
     return result;
+}
+
+void CDialog::EndRunningDialogs() {
+    // A dialog's OnDestroy may run a loop of its own (a drain); the list is read afresh each turn.
+    for (std::size_t i = g_running.size(); i-- > 0;) {
+        if (i >= g_running.size()) continue;
+        CDialog* dialog = g_running[i];
+        if (dialog->m_pWidget != nullptr) dialog->DestroyModalWindow();
+    }
 }
 
 void CDialog::DestroyModalWindow() {

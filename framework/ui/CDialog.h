@@ -25,6 +25,10 @@ public:
 
     UINT GetTemplateID() const { return m_nIDTemplate; }
 
+    // Framework use, as the session ends: every dialog still running, innermost first, ends as
+    // its window goes (OnDestroy). The caller ends the process; their loops are not returned to.
+    static void EndRunningDialogs();
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();

@@ -142,6 +142,8 @@ QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent) {
         if (cs.style & ES_READONLY) {
             edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             edit->document()->setUndoRedoEnabled(false);
+            // A log: the lines it shows may call the user to its window, once that is up.
+            if (pParent != nullptr) DesktopNotifier::Instance().Watch(pParent->window());
         }
         edit->setFrameShape((cs.style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
         if (m_nKeepLines > 0) EditTextMirror::For(edit)->SetBounds(kMaxChars, m_nKeepLines);

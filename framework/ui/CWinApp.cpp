@@ -15,12 +15,14 @@
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/CCommandLineInfo.h"
+#include "framework/ui/CDialog.h"
 #include "framework/ui/CDocTemplate.h"
 #include "framework/ui/CDocument.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
 #include "framework/ui/ModalScope.h"
 #include "framework/ui/QtTranslation.h"
+#include "framework/ui/SessionSignals.h"
 #include "framework/ui/StartHook.h"
 #include "framework/ui/UiFont.h"
 
@@ -191,6 +193,16 @@ void CWinApp::EndLoop() {
     if (m_bRunning) QCoreApplication::exit(0);
 }
 
+void CWinApp::EndSession() {
+    AfxGuardedDispatch([] { CDialog::EndRunningDialogs(); });
+    AfxGuardedDispatch([this] { CloseAllDocuments(TRUE); });
+    FlushDeletes();
+    int nExitCode = 0;
+    AfxGuardedDispatch([this, &nExitCode] { nExitCode = ExitInstance(); });
+    std::fflush(nullptr);
+    std::exit(nExitCode);
+}
+
 void CWinApp::ShutDown() {
     CloseAllDocuments(TRUE);
     FlushDeletes();
@@ -228,6 +240,10 @@ int AfxWinMain(int argc, char** argv) {
             AfxGuardedDispatch([&] { bAgreed = pApp->SaveAllModified(); });
         manager.release();
         if (!bAgreed) manager.cancel();
+    });
+    // A logout that comes as a signal (Wayland, systemd), a closed terminal, Ctrl+C.
+    sessionsignals::Watch([] {
+        if (CWinApp* app = AfxGetApp()) app->EndSession();
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [pApp] { AfxGuardedDispatch([pApp] { pApp->CloseAllDocuments(TRUE); }); });

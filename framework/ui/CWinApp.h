@@ -54,6 +54,11 @@ public:
     void FlushDeletes();
     // Framework use: the main window closed; end the loop.
     void EndLoop();
+    // Framework use: the desktop session ends (a logout, a closed terminal, Ctrl+C), with nothing
+    // asked: running dialogs end as their windows go, then as WM_ENDSESSION, DeleteContents, the
+    // document deleted, ExitInstance; the process ends with ExitInstance's result. Never returns:
+    // it may run inside any loop, over handlers that must not resume.
+    [[noreturn]] void EndSession();
     // Framework use, at the end of AfxWinMain: closes what is still open while Qt still stands.
     void ShutDown();
 

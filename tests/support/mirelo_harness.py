@@ -178,7 +178,11 @@ class Client:
             self.sock.close()
             self.sock = None
         if self.proc is not None:
-            stop_process(self.proc)
+            # Killed, not asked: SIGTERM would end a chat politely, with a drain that a hostile
+            # peer holds for seconds; the polite end has tests of its own.
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
             self.err.close()
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)

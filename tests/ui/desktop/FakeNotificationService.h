@@ -14,6 +14,7 @@ public:
     struct Call {
         QString method;
         uint replacesId{0};
+        QString summary;
         QString body;
         QVariantMap hints;
         uint id{0};  // Notify: the id answered; CloseNotification: the id asked for
@@ -31,7 +32,13 @@ public:
         m_bus.unregisterService(kName);
         m_bus.unregisterObject(kPath);
     }
-    void Click(uint id) {
+    // token: sent first as the service's ActivationToken, as a Wayland desktop's service does.
+    void Click(uint id, const QString& token = {}) {
+        if (!token.isEmpty()) {
+            QDBusMessage activation = QDBusMessage::createSignal(kPath, kName, "ActivationToken");
+            activation << id << token;
+            m_bus.send(activation);
+        }
         QDBusMessage signal = QDBusMessage::createSignal(kPath, kName, "ActionInvoked");
         signal << id << QStringLiteral("default");
         m_bus.send(signal);
@@ -49,6 +56,7 @@ public:
             reply = message.createReply(QVariant(QStringList{"body", "body-markup", "actions"}));
         } else if (call.method == "Notify" && args.size() == 8) {
             call.replacesId = args[1].toUInt();
+            call.summary = args[3].toString();
             call.body = args[4].toString();
             call.hints = qdbus_cast<QVariantMap>(args[6]);
             call.id = call.replacesId != 0 ? call.replacesId : ++m_lastId;
