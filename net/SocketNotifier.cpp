@@ -115,7 +115,16 @@ void SocketNotifier::schedule() {
 void SocketNotifier::onContinue() {
     m_posted = false;
     // Posted events also run inside a blocking call's wait; the release schedules it again.
-    if (held() || !m_continuation) return;
+    if (HasDeferred()) RunDeferred();
+}
+
+bool SocketNotifier::HasDeferred() const {
+    return m_continuation && !held();
+}
+
+void SocketNotifier::RunDeferred() {
+    if (!HasDeferred()) return;
+    // Run early, the call still queued finds nothing to do.
     const std::function<void()> fn = std::move(m_continuation);
     m_continuation = nullptr;
     apply();
