@@ -64,10 +64,8 @@ std::shared_ptr<ReceivedRecord> CMireloDoc::ReceiveRecord(const ReadShare* pShar
     bool bFailed = false;
     try {
         if (!pRecord) pRecord = ReceivedRecord::Load(*m_pArchiveIn);
-        // Lines that the log would drop at once are not shown at all; a slice ends with the share.
         if (!pRecord->HandTextsOn(
-                pShare, [this](const CString& strLine) { ShowLine(strLine); }, [] { return true; },
-                CMireloView::kMaxLines + 1))
+                pShare, [this](const CString& strLine) { ShowLine(strLine); }, [] { return true; }))
             return pRecord;
     } catch (const CFileException&) {
         // A failed receive, or a length or count beyond the record reader's bounds (EMSGSIZE).
