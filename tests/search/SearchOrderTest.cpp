@@ -2,6 +2,9 @@
 // turn, whatever a box in the middle costs in time and however many records a notification's share
 // takes. Each row is checked against a model of that one pass.
 #include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
 
 #include "SearchFixture.h"
 
@@ -147,5 +150,50 @@ INSTANTIATE_TEST_SUITE_P(
                       return r;
                   }}),
     [](const ::testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
+
+// A record of many status lines: the dialog answers between slices of it, and the box shows its
+// newest lines in order once the search ends.
+TEST_F(SearchTest, LongListOfStatusLinesLeavesTheDialogAnswering) {
+    constexpr int kLines = 200'000;
+    record::Record many{false, "", {}};
+    for (int i = 0; i < kLines; ++i) many.lines.push_back("dsp" + std::to_string(i));
+    QElapsedTimer sinceTick;
+    qint64 longestPassMs = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestPassMs = std::max(longestPassMs, sinceTick.restart()); });
+    server.Start([&](FakePeer& peer, FakeServer& s) {
+        if (!Greeted(peer, s)) return;
+        peer.Send(record::Encode(many) + record::Encode({false, "", {"hdl", "cmd1.2.3.4"}}));
+        if (!s.ExpectBody(peer, "hdl" + std::string(kHandle), "the reply after the list")) return;
+        s.ExpectCloseAndEof(peer, "the end", 30000);
+    });
+    const int result = RunModal(
+        dialog,
+        [&] {
+            TypeAndSearch(kHandle);
+            sinceTick.start();
+            ticker.start(0);
+        },
+        60000);
+    ticker.stop();
+    ExpectServerOk();
+    EXPECT_EQ(result, IDOK);
+    std::printf("[ figure ] %d status lines in one record: longest loop pass %lld ms\n", kLines,
+                static_cast<long long>(longestPassMs));
+    EXPECT_LE(longestPassMs, 50);
+    // The newest lines, consecutive up to the last.
+    const std::string log = Utf8(dialog.m_strSysLog);
+    ASSERT_TRUE(log.ends_with(std::to_string(kLines - 1) + "\r\n"));
+    std::istringstream lines(log);
+    std::string line;
+    std::getline(lines, line);
+    int previous = std::stoi(line);
+    while (std::getline(lines, line)) {
+        const int n = std::stoi(line);
+        ASSERT_EQ(n, previous + 1);
+        previous = n;
+    }
+}
 
 }  // namespace
