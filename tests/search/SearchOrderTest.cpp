@@ -1,12 +1,16 @@
 // Records that arrive together are handled as one pass over them would: in order, each text in
 // turn, whatever a box in the middle costs in time and however many records a notification's share
 // takes. Each row is checked against a model of that one pass.
+#include <sys/ioctl.h>
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 #include "SearchFixture.h"
+#include "net/SocketNotifier.h"
+#include "search/CComSocket.h"
 
 namespace {
 
@@ -150,6 +154,41 @@ INSTANTIATE_TEST_SUITE_P(
                       return r;
                   }}),
     [](const ::testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
+
+// The user quits while records that arrived together wait behind a notification's share: they
+// come first, as in one pass, and a "cmd" among them ends the search before the quit does.
+TEST_F(SearchTest, QuitWaitsForWhatTheShareLeft) {
+    std::vector<record::Record> records = Dsp(0, 100);
+    records.push_back({false, "", {"cmd1.2.3.4"}});
+    std::string bytes;
+    for (const record::Record& r : records) bytes += record::Encode(r);
+    server.Start([&](FakePeer& peer, FakeServer& s) {
+        if (!Greeted(peer, s)) return;
+        peer.Send(bytes);
+        s.ExpectCloseAndEof(peer, "the end");
+    });
+    bool cutShort = false;
+    const int result = RunModal(dialog, [&] {
+        // The notification's own pass, run here, then the click before the loop runs again.
+        SocketNotifier::holdAll();
+        TypeAndSearch(kHandle);
+        int waiting = 0;
+        WaitUntil(
+            [&] {
+                ::ioctl(dialog.m_pSocket->m_hSocket, FIONREAD, &waiting);
+                return waiting == static_cast<int>(bytes.size());
+            },
+            5000);
+        dialog.ReadServerPending();
+        SocketNotifier::releaseAll();
+        cutShort = dialog.m_pSocket != nullptr && !SysLogHas("\r\n99\r\n");
+        QuitButton()->click();
+    });
+    ExpectServerOk();
+    EXPECT_TRUE(cutShort) << "one share took every record";
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.m_strRelayAddr.str(), "1.2.3.4");
+}
 
 // A record of many status lines: the dialog answers between slices of it, and the box shows its
 // newest lines in order once the search ends.
