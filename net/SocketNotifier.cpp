@@ -66,7 +66,15 @@ void SocketNotifier::setEnabled(bool enabled) {
 }
 
 void SocketNotifier::post(std::function<void()> fn) {
-    m_continuation = std::move(fn);
+    if (m_continuation) {
+        // Only where finishing a box's leftovers hit its bound: the earlier goes first.
+        m_continuation = [first = std::move(m_continuation), then = std::move(fn)] {
+            first();
+            then();
+        };
+    } else {
+        m_continuation = std::move(fn);
+    }
     apply();
     schedule();
 }
