@@ -11,6 +11,7 @@
 #include "SearchFixture.h"
 #include "net/SocketNotifier.h"
 #include "search/CComSocket.h"
+#include "tests/support/LongestPass.h"
 
 namespace {
 
@@ -196,11 +197,7 @@ TEST_F(SearchTest, LongListOfStatusLinesLeavesTheDialogAnswering) {
     constexpr int kLines = 200'000;
     record::Record many{false, "", {}};
     for (int i = 0; i < kLines; ++i) many.lines.push_back("dsp" + std::to_string(i));
-    QElapsedTimer sinceTick;
-    qint64 longestPassMs = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestPassMs = std::max(longestPassMs, sinceTick.restart()); });
+    std::optional<LongestPass> longestPass;
     server.Start([&](FakePeer& peer, FakeServer& s) {
         if (!Greeted(peer, s)) return;
         peer.Send(record::Encode(many) + record::Encode({false, "", {"hdl", "cmd1.2.3.4"}}));
@@ -211,16 +208,16 @@ TEST_F(SearchTest, LongListOfStatusLinesLeavesTheDialogAnswering) {
         dialog,
         [&] {
             TypeAndSearch(kHandle);
-            sinceTick.start();
-            ticker.start(0);
+            longestPass.emplace();
         },
         60000);
-    ticker.stop();
+    longestPass->Stop();
+    const qint64 longestPassMs = longestPass->Ms();
     ExpectServerOk();
     EXPECT_EQ(result, IDOK);
     std::printf("[ figure ] %d status lines in one record: longest loop pass %lld ms\n", kLines,
                 static_cast<long long>(longestPassMs));
-    EXPECT_LE(longestPassMs, 50);
+    EXPECT_LE(longestPassMs, kPassBoundMs);
     // The newest lines, consecutive up to the last.
     const std::string log = Utf8(dialog.m_strSysLog);
     ASSERT_TRUE(log.ends_with(std::to_string(kLines - 1) + "\r\n"));

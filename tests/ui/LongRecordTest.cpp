@@ -13,6 +13,7 @@
 #include "framework/ui/CCreateContext.h"
 #include "net/CSocket.h"
 #include "tests/support/HostWnd.h"
+#include "tests/support/LongestPass.h"
 #include "tests/support/MainWindowHost.h"
 
 namespace {
@@ -74,13 +75,6 @@ TEST_F(LongRecordTest, WindowAnswersAndTheLogShowsWhatOnePassWould) {
                                         12));
     ASSERT_TRUE(WaitUntil([&] { return logText() == "before\r\n"; }, 5000));
 
-    // The longest stretch in which the loop ran no timer: one pass of it, or a blocking wait's.
-    QElapsedTimer sinceTick;
-    qint64 longestPassMs = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestPassMs = std::max(longestPassMs, sinceTick.restart()); });
-
     // Ctrl+N once the record has begun to show, from the loop itself (not inside a wait).
     QElapsedTimer sinceSend;
     qint64 pressedAtMs = -1;
@@ -103,13 +97,13 @@ TEST_F(LongRecordTest, WindowAnswersAndTheLogShowsWhatOnePassWould) {
 
     const std::string bytes = Encode(entries);
     sinceSend.start();
-    sinceTick.start();
-    ticker.start(0);
+    LongestPass longestPass;
     press.start(1);
     std::thread writer([&] { nettest::Write(m_relay, bytes); });
     const bool through = WaitUntil([&] { return logText().str().ends_with(lastLine); }, 60000);
     writer.join();
-    ticker.stop();
+    longestPass.Stop();
+    const qint64 longestPassMs = longestPass.Ms();
     press.stop();
     ASSERT_TRUE(through);
 
@@ -124,7 +118,7 @@ TEST_F(LongRecordTest, WindowAnswersAndTheLogShowsWhatOnePassWould) {
     EXPECT_FALSE(shownWhenAsked) << "the question waited for the whole record";
     EXPECT_GE(boxAtMs, 0);
     EXPECT_LT(boxAtMs, 1000);
-    EXPECT_LE(longestPassMs, 50);
+    EXPECT_LE(longestPassMs, kPassBoundMs);
     const std::string shown = logText().str();
     const std::string wanted = expected.str();
     const auto differ = std::mismatch(shown.begin(), shown.end(), wanted.begin(), wanted.end());
