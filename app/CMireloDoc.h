@@ -4,12 +4,15 @@
 // know it as a CChatDocument and the link's socket as a ChatSocketOwner, so neither layer
 // includes this one.
 #include <functional>
+#include <memory>
 
 #include "chat/CChatSocket.h"
 #include "framework/core/CString.h"
 #include "ui/CChatDocument.h"
 
 class CArchive;
+class ReadShare;
+class ReceivedRecord;
 class CPartnerSearchDlg;
 class CSocketFile;
 
@@ -34,7 +37,11 @@ public:
     BOOL OpenChatLink(const char* lpszHandle, const char* lpszAddress, int nChannel);
     void SendChatLine(const CString& strText) override;
     void ReadPending() override;
-    void ReceiveRecord();
+    // One record, or the rest of one whose texts a share cut short (pRecord); returns it again
+    // when its share runs out within its texts, null once it is through. Without a share it reads
+    // and shows the whole record.
+    std::shared_ptr<ReceivedRecord> ReceiveRecord(const ReadShare* pShare = nullptr,
+                                                  std::shared_ptr<ReceivedRecord> pRecord = nullptr);
     void ShowLine(const char* lpszText);
     void CloseChatLink();
 
@@ -54,4 +61,7 @@ public:
     CSocketFile* m_pFile{nullptr};
     CArchive* m_pArchiveIn{nullptr};
     CArchive* m_pArchiveOut{nullptr};
+
+private:
+    void ReadPendingFrom(std::shared_ptr<ReceivedRecord> pRest);
 };

@@ -8,6 +8,7 @@
 #include "app/CMireloDoc.h"
 #include "chat/CChatSocket.h"
 #include "chat/CMsg.h"
+#include "chat/ReceivedRecord.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "net/SocketLink.h"
@@ -50,15 +51,24 @@ void CMireloDoc::SendChatLine(const CString& strText) {
 }
 
 void CMireloDoc::ReadPending() {
-    LinkOf(*this).ReadPending([this] { ReceiveRecord(); }, [this] { ReadPending(); });
+    ReadPendingFrom(nullptr);
 }
 
-void CMireloDoc::ReceiveRecord() {
-    CMsg msg;
+void CMireloDoc::ReadPendingFrom(std::shared_ptr<ReceivedRecord> pRest) {
+    LinkOf(*this).ReadPending(
+        std::move(pRest),
+        [this](const ReadShare& share, auto pRecord) { return ReceiveRecord(&share, pRecord); },
+        [this](auto pRecord) { ReadPendingFrom(pRecord); });
+}
+
+std::shared_ptr<ReceivedRecord> CMireloDoc::ReceiveRecord(const ReadShare* pShare,
+                                                          std::shared_ptr<ReceivedRecord> pRecord) {
     bool bFailed = false;
     try {
-        msg.Serialize(*m_pArchiveIn);
-        while (!msg.m_lines.IsEmpty()) ShowLine(msg.m_lines.RemoveHead());
+        if (!pRecord) pRecord = ReceivedRecord::Load(*m_pArchiveIn);
+        if (!pRecord->HandTextsOn(
+                pShare, [this](const CString& strLine) { ShowLine(strLine); }, [] { return true; }))
+            return pRecord;
     } catch (const CFileException&) {
         // A failed receive, or a length or count beyond the record reader's bounds (EMSGSIZE).
         bFailed = true;
@@ -67,14 +77,15 @@ void CMireloDoc::ReceiveRecord() {
         // link ends here instead of staying half-read.
         bFailed = true;
     }
+    const BOOL bClosing = bFailed || pRecord->m_msg.m_bClosing;
     if (bFailed) {
-        msg.m_bClosing = TRUE;
         CString strNotice;
         if (strNotice.LoadString(IDS_DISCONNECTED)) ShowLine(strNotice);
         if (strNotice.LoadString(IDS_CLOSING_CONNECTION)) ShowLine(strNotice);
     }
     // No leave notice and no drain: the relay has ended the link, or it is broken.
-    if (msg.m_bClosing) LinkOf(*this).Drop();
+    if (bClosing) LinkOf(*this).Drop();
+    return nullptr;
 }
 
 void CMireloDoc::ShowLine(const char* lpszText) {
@@ -87,6 +98,7 @@ void CMireloDoc::ShowLine(const char* lpszText) {
 }
 
 void CMireloDoc::CloseChatLink() {
+    LinkOf(*this).FinishReading();
     if (m_pSocket != nullptr && m_pFile != nullptr && m_pArchiveOut != nullptr) {
         CString strLeft;
         if (strLeft.LoadString(IDS_LEFT_ROOM)) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "framework/core/DeferredWork.h"
 #include "net/HostAddress.h"
 #include "net/LinkLiveness.h"
 #include "net/SocketNotifier.h"
@@ -183,6 +184,10 @@ void CAsyncSocket::SetNotificationsEnabled(bool enabled) {
 
 void CAsyncSocket::PostContinuation(std::function<void()> fn) {
     if (m_notifier) m_notifier->post(std::move(fn));
+}
+
+void CAsyncSocket::FinishContinuation() {
+    if (m_notifier) AfxFinishDeferredWork(m_notifier.get());
 }
 
 void CAsyncSocket::OnReceive(int) {}

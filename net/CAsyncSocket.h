@@ -56,6 +56,9 @@ public:
     // then its own read notifications wait, so that work cut short in one notification goes on
     // before anything newer on the socket is looked at. Dropped with the socket.
     void PostContinuation(std::function<void()> fn);
+    // Runs the posted continuation now, and any it posts in turn, within the deferred-work bound
+    // (framework/core/DeferredWork.h). The socket may be gone afterwards.
+    void FinishContinuation();
 
     SOCKET m_hSocket{INVALID_SOCKET};
 

@@ -3,12 +3,13 @@
 // read record by record, and let go of in one of two ways. Each link keeps the four pointers as
 // its own members (each null when absent, cleared right after its object is deleted); a
 // SocketLink is a short-lived view on them.
-#include <chrono>
+#include <memory>
 #include <utility>
 
 #include "framework/core/CArchive.h"
 #include "net/CSocket.h"
 #include "net/CSocketFile.h"
+#include "net/ReadShare.h"
 
 template <class TSocket>
 class SocketLink {
@@ -18,9 +19,6 @@ public:
     // A peer normally closes its side at once after our shutdown; one that does not is given
     // this long before the link is let go anyway.
     static constexpr int kDrainLimitMs = 5000;
-    // One notification handles at most this much before the loop runs again (input, repaint).
-    static constexpr int kRecordsPerTurn = 64;
-    static constexpr std::chrono::milliseconds kTimePerTurn{20};
 
     SocketLink(TSocket*& pSocket, CSocketFile*& pFile, CArchive*& pArchiveIn, CArchive*& pArchiveOut)
         : m_pSocket(pSocket), m_pFile(pFile), m_pArchiveIn(pArchiveIn), m_pArchiveOut(pArchiveOut) {}
@@ -48,26 +46,37 @@ public:
         return TRUE;
     }
 
-    // Reads records with receiveOne() while whole ones are buffered, as long as the link stands.
-    // A long run stops after its share of the loop and goes on from a posted continuation,
-    // readAgain(), before anything newer on the socket: the order of records never changes.
-    template <class ReceiveOne, class ReadAgain>
-    void ReadPending(ReceiveOne receiveOne, ReadAgain readAgain) {
+    // Reads records while whole ones are buffered, as long as the link stands. receiveOne(share,
+    // pRest) reads and handles one record, or goes on with pRest, one whose texts were cut short;
+    // it returns the record again when its share ran out within its texts, null once it is
+    // through. A run stops after its share (ReadShare) and goes on from a posted continuation,
+    // readAgain(pRest), before anything newer on the socket: the order of records and of their
+    // texts never changes.
+    template <class Record, class ReceiveOne, class ReadAgain>
+    void ReadPending(std::shared_ptr<Record> pRest, ReceiveOne receiveOne, ReadAgain readAgain) {
         // A notification can still be queued for a link that has ended meanwhile.
         if (m_pArchiveIn == nullptr) return;
-        const auto start = std::chrono::steady_clock::now();
-        int records = 0;
-        do {
-            receiveOne();
+        ReadShare share;
+        for (;;) {
+            pRest = receiveOne(share, std::move(pRest));
             // The record may have ended the link, and with it this notification's socket.
             if (m_pSocket == nullptr || m_pArchiveIn == nullptr) return;
+            if (pRest) break;
             if (m_pArchiveIn->IsBufferEmpty()) return;
-        } while (++records < kRecordsPerTurn && std::chrono::steady_clock::now() - start < kTimePerTurn);
+            share.CountRecord();
+            if (share.Spent()) break;
+        }
         // The socket may have nothing new for these bytes, so no notification would come.
         CArchive** ppArchiveIn = &m_pArchiveIn;
-        m_pSocket->PostContinuation([ppArchiveIn, readAgain = std::move(readAgain)] {
-            if (*ppArchiveIn != nullptr && !(*ppArchiveIn)->IsBufferEmpty()) readAgain();
+        m_pSocket->PostContinuation([ppArchiveIn, pRest, readAgain = std::move(readAgain)] {
+            if (*ppArchiveIn != nullptr && (pRest || !(*ppArchiveIn)->IsBufferEmpty())) readAgain(pRest);
         });
+    }
+
+    // What a share left is handled before the owner ends the link: read in one pass, it would
+    // have come before the user's command that ends it. The link may be gone afterwards.
+    void FinishReading() {
+        if (m_pSocket != nullptr) m_pSocket->FinishContinuation();
     }
 
     // After the owner's own closing record (or none, if sending had broken): the sending side is

@@ -66,7 +66,15 @@ void SocketNotifier::setEnabled(bool enabled) {
 }
 
 void SocketNotifier::post(std::function<void()> fn) {
-    m_continuation = std::move(fn);
+    if (m_continuation) {
+        // Only where finishing a box's leftovers hit its bound: the earlier goes first.
+        m_continuation = [first = std::move(m_continuation), then = std::move(fn)] {
+            first();
+            then();
+        };
+    } else {
+        m_continuation = std::move(fn);
+    }
     apply();
     schedule();
 }
@@ -115,7 +123,16 @@ void SocketNotifier::schedule() {
 void SocketNotifier::onContinue() {
     m_posted = false;
     // Posted events also run inside a blocking call's wait; the release schedules it again.
-    if (held() || !m_continuation) return;
+    if (HasDeferred()) RunDeferred();
+}
+
+bool SocketNotifier::HasDeferred() const {
+    return m_continuation && !held();
+}
+
+void SocketNotifier::RunDeferred() {
+    if (!HasDeferred()) return;
+    // Run early, the call still queued finds nothing to do.
     const std::function<void()> fn = std::move(m_continuation);
     m_continuation = nullptr;
     apply();

@@ -4,14 +4,16 @@
 #include <functional>
 #include <memory>
 
+#include "framework/core/DeferredWork.h"
+
 class CAsyncSocket;
 class QSocketNotifier;
 
-class SocketNotifier {
+class SocketNotifier : public DeferredWork {
 public:
     // Without an event loop on this thread there are no notifications; blocking use still works.
     SocketNotifier(CAsyncSocket& owner, int fd);
-    ~SocketNotifier();
+    ~SocketNotifier() override;
     SocketNotifier(const SocketNotifier&) = delete;
     SocketNotifier& operator=(const SocketNotifier&) = delete;
 
@@ -25,6 +27,9 @@ public:
     void setEnabled(bool enabled);
     // Calls fn once from the event loop when notifications may run; silent until then.
     void post(std::function<void()> fn);
+    // The posted call, when it may run now; a modal end or a teardown runs it at once.
+    bool HasDeferred() const override;
+    void RunDeferred() override;
 
     // While any blocking call waits, every live notifier is silent; nestable.
     static void holdAll();

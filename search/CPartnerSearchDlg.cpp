@@ -55,6 +55,10 @@ void CPartnerSearchDlg::OnOK() {
 }
 
 void CPartnerSearchDlg::OnCancel() {
+    // Records that a share left come before the user's quit, as in one pass over them; one of
+    // them may end the search, and the quit then comes after its end.
+    Link().FinishReading();
+    if (IsEnding()) return;
     if (m_bServerOpen) CloseServerLink();
     CDialog::OnCancel();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The partner-search dialog and its link to the matchmaking server. The dialog owns the link from
 // ConnectToServer until CloseServerLink or a closing record; the link never outlives its window.
+#include <memory>
+
 #include "framework/core/CString.h"
 #include "framework/ui/CButton.h"
 #include "framework/ui/CDialog.h"
@@ -10,6 +12,8 @@
 
 class CArchive;
 class CComSocket;
+class ReadShare;
+class ReceivedRecord;
 class CSocketFile;
 
 class CPartnerSearchDlg : public CDialog {
@@ -24,7 +28,11 @@ public:
 
     BOOL ConnectToServer();
     void ReadServerPending();
-    void ReceiveServerRecord();
+    // One record, or the rest of one whose texts a share cut short (pRecord); returns it again
+    // when its share runs out within its texts, null once it is through. Without a share it reads
+    // and handles the whole record.
+    std::shared_ptr<ReceivedRecord> ReceiveServerRecord(const ReadShare* pShare = nullptr,
+                                                        std::shared_ptr<ReceivedRecord> pRecord = nullptr);
     void CloseServerLink();
     // The server ended its stream or reset it: handled as its closing record would be.
     void ServerStreamEnded();
@@ -63,6 +71,8 @@ protected:
 
 private:
     SocketLink<CComSocket> Link() { return {m_pSocket, m_pFile, m_pArchiveIn, m_pArchiveOut}; }
+
+    void ReadServerPendingFrom(std::shared_ptr<ReceivedRecord> pRest);
 
     // Releases the link objects without a word to the server (closing record, failed read).
     void DropServerLink();

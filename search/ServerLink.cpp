@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "chat/CMsg.h"
+#include "chat/ReceivedRecord.h"
 #include "framework/core/Cp932.h"
 #include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
@@ -22,25 +23,36 @@ BOOL CPartnerSearchDlg::ConnectToServer() {
 }
 
 void CPartnerSearchDlg::ReadServerPending() {
-    Link().ReadPending([this] { ReceiveServerRecord(); }, [this] { ReadServerPending(); });
+    ReadServerPendingFrom(nullptr);
 }
 
-void CPartnerSearchDlg::ReceiveServerRecord() {
-    if (m_pArchiveIn == nullptr) return;
-    CMsg msg;
+void CPartnerSearchDlg::ReadServerPendingFrom(std::shared_ptr<ReceivedRecord> pRest) {
+    Link().ReadPending(
+        std::move(pRest),
+        [this](const ReadShare& share, auto pRecord) { return ReceiveServerRecord(&share, pRecord); },
+        [this](auto pRecord) { ReadServerPendingFrom(pRecord); });
+}
+
+std::shared_ptr<ReceivedRecord> CPartnerSearchDlg::ReceiveServerRecord(
+    const ReadShare* pShare, std::shared_ptr<ReceivedRecord> pRecord) {
+    if (!pRecord && m_pArchiveIn == nullptr) return nullptr;
+    bool bFailed = false;
     try {
-        msg.Serialize(*m_pArchiveIn);
-        while (!msg.m_lines.IsEmpty()) {
-            const CString text = msg.m_lines.RemoveHead();
-            HandleServerText(text);
-        }
+        if (!pRecord) pRecord = ReceivedRecord::Load(*m_pArchiveIn);
+        // Every text is handled, also those after a "cmd" that closed the link: with no link left
+        // to go on from, they are handled at once.
+        if (!pRecord->HandTextsOn(
+                pShare, [this](const CString& strText) { HandleServerText(strText); },
+                [this] { return m_pArchiveIn != nullptr; }))
+            return pRecord;
     } catch (const CFileException&) {
         // Also the reader's refusal of an oversized length: the stream is lost either way.
-        msg.m_bClosing = TRUE;
+        bFailed = true;
     }
     // End of stream inside a record (CArchiveException) is not caught: the framework reports it
     // and the link stays as it was.
-    if (msg.m_bClosing) Link().Drop();
+    if (bFailed || pRecord->m_msg.m_bClosing) Link().Drop();
+    return nullptr;
 }
 
 void CPartnerSearchDlg::ServerStreamEnded() {
@@ -51,6 +63,7 @@ void CPartnerSearchDlg::ServerStreamEnded() {
 }
 
 void CPartnerSearchDlg::CloseServerLink() {
+    Link().FinishReading();
     if (m_pSocket != nullptr && m_pFile != nullptr && m_pArchiveOut != nullptr) {
         CMsg msg;
         msg.m_bClosing = TRUE;

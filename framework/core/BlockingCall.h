@@ -3,8 +3,12 @@
 // holds a scope for as long as such a call waits; the windows read the state to put off what must
 // not run inside the wait: a close, the session's question, the idle command updates.
 //
+// Its time counts as a nested loop's (framework/core/NestedLoop.h).
+//
 // Only one may wait at a time: a scope taken while another is held is refused, changes nothing,
 // and its call fails instead of waiting inside the wait.
+#include "framework/core/NestedLoop.h"
+
 class BlockingCallScope {
 public:
     BlockingCallScope();
@@ -15,6 +19,7 @@ public:
 
 private:
     bool m_bRefused;
+    NestedLoopScope m_loop;
 };
 
 // True while a blocking call holds its scope.

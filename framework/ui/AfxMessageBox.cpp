@@ -183,8 +183,10 @@ int AfxMessageBox(const char* lpszText, UINT nType, UINT /*nIDHelp*/) {
     request.type = AfxMessageBoxEffectiveType(nType);
     const ModalScope open;
     // Copy: a presenter may replace itself while its box is open.
-    if (MessageBoxPresenter presenter = Presenter()) return presenter(request);
-    return ShowRealBox(request);
+    const MessageBoxPresenter presenter = Presenter();
+    const int result = presenter ? presenter(request) : ShowRealBox(request);
+    AfxFinishBeforeModalEnd();
+    return result;
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

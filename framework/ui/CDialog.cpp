@@ -65,6 +65,8 @@ int CDialog::DoModal() {
 
     QPointer<DialogWindow> alive(window);
     if (!m_bEnded) window->exec();
+    // The rest may still set the result: the last one set decides.
+    AfxFinishBeforeModalEnd();
     const int result = m_nModalResult == -1 ? IDCANCEL : m_nModalResult;
     if (alive && m_pWidget == window) DestroyModalWindow();
     return result;

@@ -33,6 +33,8 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();
     virtual void OnCancel();
+    // EndDialog has been called in this run: the modal loop ends once control returns to it.
+    bool IsEnding() const { return m_bEnded; }
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;

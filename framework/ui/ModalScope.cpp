@@ -1,8 +1,10 @@
 #include "framework/ui/ModalScope.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include "framework/core/DeferredWork.h"
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/CWnd.h"
 
@@ -39,4 +41,14 @@ ModalScope::~ModalScope() {
 
 bool AfxModalActive() {
     return g_depth > 0;
+}
+
+void AfxFinishBeforeModalEnd() {
+    // Between pieces the windows repaint, as in a blocking call's wait; input and new socket
+    // notifications wait.
+    AfxSetDeferredWorkPump([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
+    });
+    AfxFinishDeferredWork();
 }

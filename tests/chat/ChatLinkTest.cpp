@@ -446,6 +446,47 @@ TEST_F(ChatLinkTest, SocketThatCannotBeMadeIsReportedAndLeavesNoLink) {
     EXPECT_TRUE(LinkGone());
 }
 
+// A teardown while records that arrived together wait behind a notification's share: they are
+// handled first, as one pass over them would have, so that a closing record among them still
+// means no leave notice.
+TEST_F(ChatLinkTest, TeardownHandlesWhatTheShareLeftFirst) {
+    const std::string kLeave =
+        Hex("01 00 17 61 62 63 82 B3 82 F1 82 AA 91 DE 8F 6F 82 B5 82 DC 82 B5 82 BD 81 42 00 00");
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "a closing record last" : "lines only");
+        Open();
+        std::string bytes;
+        for (int i = 0; i < 100; ++i) bytes += RelayRecord({"l" + std::to_string(i)});
+        bytes += RelayRecord({"last"}, closing);
+        Send(bytes);
+        pollfd p{m_doc.m_pSocket->m_hSocket, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 2000), 1);
+        // The notification's pass, then the user's command before the loop runs again.
+        m_doc.ReadPending();
+        ASSERT_FALSE(LinkGone()) << "one share took every record";
+        EXPECT_NE(LogUtf8().find("l63\r\n"), std::string::npos);
+        EXPECT_EQ(LogUtf8().find("last"), std::string::npos);
+
+        std::string atLeave;
+        int end = 1;
+        WhileBlocked relayEnds([&] {
+            atLeave = nettest::ReadToEnd(m_relay, 2000, &end);
+            m_relay.reset();
+        });
+        m_doc.CloseChatLink();
+        EXPECT_TRUE(LinkGone());
+        if (closing) {
+            EXPECT_FALSE(relayEnds.done()) << "the dropped link waits for nothing";
+            atLeave = nettest::ReadToEnd(m_relay, 2000, &end);
+            m_relay.reset();
+            EXPECT_EQ(atLeave, "");
+        } else {
+            EXPECT_EQ(atLeave, kLeave);
+        }
+        EXPECT_EQ(end, 0);
+    }
+}
+
 TEST_F(ChatLinkTest, NotificationForALinkThatHasEndedIsIgnored) {
     m_doc.ReadPending();
     EXPECT_TRUE(LinkGone());

@@ -205,7 +205,7 @@ class RelayFaults(FaultCase):
             c, conn = self.chat(misbehave)
             start = time.monotonic()
             wait_until(lambda: sent.get("done"), 300, "the flood to be sent")
-            # One record's entries are shown in one go: the control channel waits meanwhile.
+            # One record's entries are shown in slices; the control channel answers between them.
             wait_until(lambda: "after the flood" in (c.json("log", 120) or ""), 300, "the line after the flood")
             took = time.monotonic() - start
             log = c.log()
