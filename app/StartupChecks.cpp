@@ -39,7 +39,8 @@ void StartMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         }
         // Qt's own words name the cause (no such plugin, a refused connection); they follow.
         if (g_pHeld != nullptr) {
-            for (const QString& line : *g_pHeld) std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
+            for (const QString& line : *g_pHeld)
+                std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
         }
         for (const QString& line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMetaObject>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -40,6 +41,28 @@ private:
     UINT m_nID;
 };
 
+// A bar torn off the frame floats as a window of its own, which the window system activates
+// (when it is dropped, when it is clicked): the keys typed next would go to the bar and be lost.
+// The activation goes back to the frame, and with it the focus to the pane that had it.
+class FloatingBarFocus : public QObject {
+public:
+    FloatingBarFocus(QToolBar* pBar, QMainWindow* pMain) : QObject(pBar), m_bar(pBar), m_main(pMain) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && m_bar->isFloating()) {
+            // After the bar's own handling of its activation (a drag may still hold the mouse).
+            QMetaObject::invokeMethod(
+                m_main, [main = m_main] { main->activateWindow(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QToolBar* m_bar;
+    QMainWindow* m_main;
+};
+
 CFrameWnd* CControlBar::GetParentFrame() const {
     CWnd* parent = GetParent();
     return parent != nullptr && parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(parent)
@@ -71,6 +94,7 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return CreateInFrame(pParentWnd, dwStyle, nID, [nID](QMainWindow* main) {
         auto* bar = new QToolBar(main);
         bar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
+        bar->installEventFilter(new FloatingBarFocus(bar, main));
         return bar;
     });
 }

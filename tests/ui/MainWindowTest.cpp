@@ -9,8 +9,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -395,6 +398,37 @@ TEST_F(MainWindowTest, ViewItemsTickWhileTheirBarIsShown) {
         EXPECT_TRUE(item->isCheckable());
         EXPECT_TRUE(item->isChecked());
     }
+}
+
+TEST_F(MainWindowTest, AToolbarTornOffTheFrameLeavesTheKeysToTheInputLine) {
+    Input()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Input());
+    auto* bar = qobject_cast<QToolBar*>(Frame()->m_wndToolBar.GetWidget());
+    ASSERT_NE(bar, nullptr);
+    // Dragged by its handle, as a user tears it off, and dropped outside the frame.
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    const QPoint away = handle + QPoint(0, Window()->height() + 200);
+    for (int step = 1; step <= 10; ++step) {
+        QMouseEvent move(QEvent::MouseMove, handle + (away - handle) * step / 10,
+                         bar->mapToGlobal(handle + (away - handle) * step / 10), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QApplication::sendEvent(bar, &move);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, away);
+    ASSERT_TRUE(bar->isFloating());
+    ASSERT_TRUE(bar->isWindow());
+    // The window system activates the new window (the offscreen platform does not on its own).
+    bar->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == Window(); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), Input());
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(Input()->text().toStdString(), "x");
 }
 
 class VersionDialogTest : public MainWindowTest, public ::testing::WithParamInterface<DialogCloser::How> {};
