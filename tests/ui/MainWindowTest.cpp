@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include "app/CMireloApp.h"
+#include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CDocTemplate.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
@@ -72,6 +74,7 @@ public:
             if (dialog == nullptr) return;
             m_timer.stop();
             m_caption = dialog->windowTitle().toStdString();
+            m_icon = dialog->windowIcon().pixmap(32, 32).toImage();
             for (QLabel* label : dialog->findChildren<QLabel*>())
                 if (!label->text().isEmpty()) m_texts.push_back(label->text().toStdString());
             if (how == ClickOk) {
@@ -87,10 +90,12 @@ public:
     }
     const std::string& caption() const { return m_caption; }
     const std::vector<std::string>& texts() const { return m_texts; }
+    const QImage& icon() const { return m_icon; }
 
 private:
     QTimer m_timer;
     std::string m_caption;
+    QImage m_icon;
     std::vector<std::string> m_texts;
 };
 
@@ -429,6 +434,31 @@ TEST_F(MainWindowTest, AToolbarTornOffTheFrameLeavesTheKeysToTheInputLine) {
     EXPECT_EQ(QApplication::focusWidget(), Input());
     QTest::keyClicks(QApplication::focusWidget(), "x");
     EXPECT_EQ(Input()->text().toStdString(), "x");
+}
+
+// What the window list and the task bar show: the frame's chat bubble, whichever window it is.
+TEST_F(MainWindowTest, EveryWindowShowsTheProgramsIcon) {
+    const QImage frameIcon = Window()->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(frameIcon.isNull());
+    std::vector<std::pair<const char*, std::function<void()>>> windows = {
+        {"version dialog", [&] { ChooseFromMenu(ID_APP_ABOUT); }},
+        {"search dialog",
+         [] {
+             CPartnerSearchDlg dialog;
+             dialog.DoModal();
+         }},
+        {"message box",
+         [] {
+             AfxSetMessageBoxPresenter({});  // the real box, not the fixture's script
+             AfxMessageBox("x", MB_OK | MB_ICONEXCLAMATION);
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        DialogCloser closer(DialogCloser::PressEscape);
+        open();
+        EXPECT_EQ(closer.icon(), frameIcon);
+    }
 }
 
 class VersionDialogTest : public MainWindowTest, public ::testing::WithParamInterface<DialogCloser::How> {};
