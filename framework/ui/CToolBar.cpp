@@ -1,7 +1,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QMainWindow>
-#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -41,19 +42,23 @@ private:
     UINT m_nID;
 };
 
-// A bar torn off the frame floats as a window of its own, which the window system activates
-// (when it is dropped, when it is clicked): the keys typed next would go to the bar and be lost.
-// The activation goes back to the frame, and with it the focus to the pane that had it.
+// A bar torn off the frame floats as a window of its own, which the window manager activates
+// when it is dropped (or clicked): the keys typed next would go to the bar and be lost. The
+// activation goes back to the frame, and with it the focus to the pane that had it. It is asked
+// for a moment later: a window manager still busy mapping the new window (openbox) gives the
+// focus to that window after an immediate request.
 class FloatingBarFocus : public QObject {
 public:
+    static constexpr int kHandBackMs = 150;
+
     FloatingBarFocus(QToolBar* pBar, QMainWindow* pMain) : QObject(pBar), m_bar(pBar), m_main(pMain) {}
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
         if (event->type() == QEvent::WindowActivate && m_bar->isFloating()) {
-            // After the bar's own handling of its activation (a drag may still hold the mouse).
-            QMetaObject::invokeMethod(
-                m_main, [main = m_main] { main->activateWindow(); }, Qt::QueuedConnection);
+            QTimer::singleShot(kHandBackMs, m_main, [bar = QPointer<QToolBar>(m_bar), main = m_main] {
+                if (bar != nullptr && bar->isFloating() && bar->isActiveWindow()) main->activateWindow();
+            });
         }
         return false;
     }
