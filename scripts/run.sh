@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Run it from a terminal of a desktop session (X11 or Wayland), or over ssh -X from one." >&2
   echo "A machine with no screen can still show it on a virtual one and take a picture of that:" >&2
   echo "  Xvfb :99 & DISPLAY=:99 scripts/run.sh &   then   xwd -root -display :99 -out mirelo.xwd" >&2
-  echo "(apt-get install xvfb x11-apps; GIMP or ImageMagick open the picture. scripts/test.sh tests it so.)" >&2
+  echo "(apt-get install xvfb x11-apps; GIMP or ImageMagick open the picture.)" >&2
   exit 1
 fi
 
