@@ -1,6 +1,7 @@
 #include "app/StartupChecks.h"
 
 #include <QCoreApplication>
+#include <QLatin1Char>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -35,6 +36,14 @@ void StartMessages(QtMsgType type, const QMessageLogContext& context, const QStr
             std::fprintf(stderr, "mirelo: cannot open the display \"%s\"\n", display);
         } else {
             std::fprintf(stderr, "mirelo: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        }
+        // Qt's own words name the cause (no such plugin, a refused connection); they follow.
+        if (g_pHeld != nullptr) {
+            for (const QString& line : *g_pHeld)
+                std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
+        }
+        for (const QString& line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
         }
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);

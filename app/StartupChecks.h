@@ -8,9 +8,9 @@ namespace startup {
 // command line, which goes on to start the program.
 int AnswerInfoOptions(int argc, char** argv);
 
-// From here until the windowing system is open, a failure to open it ends the process with one
-// line on stderr and status 1; the toolkit's own warnings of that attempt are held back and shown
-// only if the start goes on.
+// From here until the windowing system is open, a failure to open it ends the process with status
+// 1 and one line of ours on stderr, followed by the toolkit's own account of the attempt (indented);
+// its warnings of an attempt that succeeds are held back and shown only once the start goes on.
 void ReportMissingDisplay();
 
 }  // namespace startup

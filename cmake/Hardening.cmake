@@ -4,6 +4,11 @@
 # type's. Off in sanitizer builds, where fortified functions hide what the sanitizers would report.
 option(MIRELO_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
 add_library(mirelo_hardening INTERFACE)
+# The source and build folders' paths stay out of the debug information and __FILE__, so the same
+# sources built in two folders give the same binaries (and GNU build ids), as Debian builds them.
+# The build folder comes last, as it may lie inside the source folder and the last match wins.
+target_compile_options(mirelo_hardening INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                                                  -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT MIRELO_HARDENING OR MIRELO_SANITIZE OR NOT DPKG_BUILDFLAGS)
   return()

@@ -72,4 +72,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # its Japanese translation, the Japanese UI font and the font that has what that one lacks.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, fonts-dejavu-core")
+# Qt's Wayland platform, without which a Wayland session falls back to X11 or shows no window.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+# Built twice, the package has the same bytes: the file times in its archives are
+# SOURCE_DATE_EPOCH, by default the last commit's time, read when cpack runs (the build paths are
+# kept out of the binaries by -ffile-prefix-map, cmake/Hardening.cmake).
+find_package(Git QUIET)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake.in ${PROJECT_BINARY_DIR}/PackageTime.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PackageTime.cmake)
 include(CPack)

@@ -1,5 +1,6 @@
 #include "res/ProgramResources.h"
 
+#include "res/Resource.h"
 #include "res/Tables.h"
 
 namespace res {
@@ -14,6 +15,7 @@ const AfxResources& ProgramResources() {
         r.findToolBar = FindToolBar;
         r.findIcon = FindIcon;
         r.findAccessibleText = FindAccessibleText;
+        r.programIcon = IDR_MAINFRAME;
         return r;
     }();
     return resources;

@@ -28,5 +28,20 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=sudo
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another package manager may hold apt's locks (at a fresh machine's first boot, the automatic
+# upgrades): wait for it, up to ten minutes. apt-get waits for dpkg's lock when told to, but
+# update gives up at once on the lock of the package lists, so that one is retried here.
+wait_s=600
+deadline=$((SECONDS + wait_s))
+until out=$($sudo apt-get -o DPkg::Lock::Timeout=$wait_s update -q 2>&1); do
+  if grep -q 'Could not get lock' <<<"$out" && [ $SECONDS -lt $deadline ]; then
+    echo "Another package manager holds apt's lock; waiting (until $wait_s s have passed)"
+    sleep 5
+    continue
+  fi
+  echo "$out" >&2
+  exit 1
+done
+echo "$out"
+left=$((deadline - SECONDS)); [ $left -gt 0 ] || left=1
+$sudo apt-get -o DPkg::Lock::Timeout=$left install -y -q --no-install-recommends "${missing[@]}"

@@ -9,7 +9,10 @@ cd "$root"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: DISPLAY and WAYLAND_DISPLAY are unset, so the window cannot be shown." >&2
-  echo "On a machine without a screen, run it under a virtual one:  xvfb-run -a scripts/run.sh" >&2
+  echo "Run it from a terminal of a desktop session (X11 or Wayland), or over ssh -X from one." >&2
+  echo "A machine with no screen can still show it on a virtual one and take a picture of that:" >&2
+  echo "  Xvfb :99 & DISPLAY=:99 scripts/run.sh &   then   xwd -root -display :99 -out mirelo.xwd" >&2
+  echo "(apt-get install xvfb x11-apps; GIMP or ImageMagick open the picture.)" >&2
   exit 1
 fi
 
@@ -25,5 +28,6 @@ esac
 echo "mirelo runs in $work (its handle file: $work/mirelo.ini)"
 cd "$work"
 
-# The server listens on ports 700/701, which need root or a private network namespace.
-exec "$root/scripts/with-netns.sh" "$root/scripts/run-session.sh" "$root/build-run"
+# The server listens on ports 700/701, which need root or a private network namespace; the
+# client runs there with the user's own id, so that a second run.sh raises the first window.
+exec "$root/scripts/with-netns.sh" --as-me "$root/scripts/run-session.sh" "$root/build-run"

@@ -51,8 +51,13 @@ run_ctest build-asan
 
 if [ $valgrind -eq 1 ]; then
   echo "== valgrind memcheck (record and link tests)"
-  # Three tests bound their own run time; under valgrind's slowdown they cannot hold it.
-  run_ctest build -L valgrind -E 'DrainGivesUpOnAServerThatNeverCloses|DrainOfARelayThatNeverCloses|LargeTextsAndLongListsAreHandled' -T memcheck \
+  # Left out, as they cannot hold under valgrind: three bound their own run time, and under
+  # valgrind's slowdown a read of several records takes longer than one turn of the loop (the
+  # one-notification test); the allocation counter's operator new is replaced by valgrind's own.
+  slow='DrainGivesUpOnAServerThatNeverCloses|DrainOfARelayThatNeverCloses|LargeTextsAndLongListsAreHandled'
+  slow+='|EveryRecordOfASegmentIsShownOnOneNotification'
+  counted='AListAllocatesOnceAndAnEmptyOneNever'
+  run_ctest build -L valgrind -E "$slow|$counted" -T memcheck \
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
     --overwrite "MemoryCheckCommandOptions=--leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 --error-exitcode=1" \
     --overwrite MemoryCheckSuppressionFile="$root/tests/support/valgrind.supp"

@@ -63,6 +63,16 @@ const AccessibleText* FindAccessibleText(unsigned resourceId, int windowId) {
     return Find(&AfxResources::findAccessibleText, resourceId, windowId);
 }
 
+const Icon* FindProgramIcon() {
+    Registry& r = TheRegistry();
+    unsigned id = 0;
+    {
+        const std::lock_guard<std::mutex> hold(r.lock);
+        id = r.resources.programIcon;
+    }
+    return id != 0 ? FindIcon(id) : nullptr;
+}
+
 StringTableView CurrentStringTable() {
     Registry& r = TheRegistry();
     const std::lock_guard<std::mutex> hold(r.lock);

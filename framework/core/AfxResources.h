@@ -18,6 +18,8 @@ struct AfxResources {
     const afx::ToolBar* (*findToolBar)(unsigned id){nullptr};
     const afx::Icon* (*findIcon)(unsigned id){nullptr};
     const afx::AccessibleText* (*findAccessibleText)(unsigned resourceId, int windowId){nullptr};
+    // The icon of the program itself, which every window without one of its own shows; 0: none.
+    unsigned programIcon{0};
 };
 
 // Replaces the resources (the tables themselves must outlive their use). Safe from any thread;
@@ -33,6 +35,8 @@ const AcceleratorTable* FindAccelerators(unsigned id);
 const ToolBar* FindToolBar(unsigned id);
 const Icon* FindIcon(unsigned id);
 const AccessibleText* FindAccessibleText(unsigned resourceId, int windowId);
+// Null when the program names none, or names one it does not have.
+const Icon* FindProgramIcon();
 
 // The string table now set, and how often one has been set (so a converted copy knows it is stale).
 struct StringTableView {

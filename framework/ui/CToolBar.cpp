@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -40,6 +42,32 @@ private:
     UINT m_nID;
 };
 
+// A bar torn off the frame floats as a window of its own, which the window manager activates
+// when it is dropped (or clicked): the keys typed next would go to the bar and be lost. The
+// activation goes back to the frame, and with it the focus to the pane that had it. It is asked
+// for a moment later: a window manager still busy mapping the new window (openbox) gives the
+// focus to that window after an immediate request.
+class FloatingBarFocus : public QObject {
+public:
+    static constexpr int kHandBackMs = 150;
+
+    FloatingBarFocus(QToolBar* pBar, QMainWindow* pMain) : QObject(pBar), m_bar(pBar), m_main(pMain) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && m_bar->isFloating()) {
+            QTimer::singleShot(kHandBackMs, m_main, [bar = QPointer<QToolBar>(m_bar), main = m_main] {
+                if (bar != nullptr && bar->isFloating() && bar->isActiveWindow()) main->activateWindow();
+            });
+        }
+        return false;
+    }
+
+private:
+    QToolBar* m_bar;
+    QMainWindow* m_main;
+};
+
 CFrameWnd* CControlBar::GetParentFrame() const {
     CWnd* parent = GetParent();
     return parent != nullptr && parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(parent)
@@ -71,6 +99,7 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return CreateInFrame(pParentWnd, dwStyle, nID, [nID](QMainWindow* main) {
         auto* bar = new QToolBar(main);
         bar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
+        bar->installEventFilter(new FloatingBarFocus(bar, main));
         return bar;
     });
 }

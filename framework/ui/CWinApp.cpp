@@ -20,6 +20,7 @@
 #include "framework/ui/CDocument.h"
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/FrameResources.h"
 #include "framework/ui/ModalScope.h"
 #include "framework/ui/QtTranslation.h"
 #include "framework/ui/SessionSignals.h"
@@ -227,6 +228,7 @@ int AfxWinMain(int argc, char** argv) {
     pApp->m_bInWinMain = true;
     qttranslation::LoadQtJapaneseTexts();
     uifont::UseJapaneseUiFont(application);
+    AfxUseProgramIcon();  // before any window: a box may come before the frame
     AfxInstallUiExceptionHandler();
     AfxRunStartHook();
     if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);

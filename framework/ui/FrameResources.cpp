@@ -1,5 +1,6 @@
 #include "framework/ui/FrameResources.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
@@ -11,20 +12,32 @@
 
 namespace {
 
-BOOL LoadIcon(CFrameWnd& frame, UINT nIDResource) {
-    const afx::Icon* icon = afx::FindIcon(nIDResource);
-    QMainWindow* window = frame.GetMainWindow();
-    if (icon == nullptr || window == nullptr) return FALSE;
+QIcon MakeIcon(const afx::Icon* icon) {
     QIcon qicon;
+    if (icon == nullptr) return qicon;
     for (std::size_t i = 0; i < icon->count; ++i) qicon.addPixmap(QPixmap(icon->images[i]));
-    if (qicon.isNull()) return FALSE;
+    return qicon;
+}
+
+BOOL LoadIcon(CFrameWnd& frame, UINT nIDResource) {
+    QMainWindow* window = frame.GetMainWindow();
+    const QIcon qicon = MakeIcon(afx::FindIcon(nIDResource));
+    if (qicon.isNull() || window == nullptr) return FALSE;
     window->setWindowIcon(qicon);
     return TRUE;
 }
 
 }  // namespace
 
+void AfxUseProgramIcon() {
+    if (!QApplication::windowIcon().isNull()) return;
+    const QIcon qicon = MakeIcon(afx::FindProgramIcon());
+    if (!qicon.isNull()) QApplication::setWindowIcon(qicon);
+}
+
 BOOL AfxLoadFrameResources(CFrameWnd& frame, UINT nIDResource) {
+    // A program's frame comes before most of its boxes, and in-process users have no AfxWinMain.
+    AfxUseProgramIcon();
     // The window title is the first field of the document string.
     CString docString;
     if (!AfxLoadString(nIDResource, docString)) return FALSE;

@@ -7,3 +7,7 @@
 class CFrameWnd;
 
 BOOL AfxLoadFrameResources(CFrameWnd& frame, UINT nIDResource);
+
+// Gives every window of the program that has no icon of its own (dialogs, message boxes) the
+// program's icon, when its resources name one. Once the application object exists; again: nothing.
+void AfxUseProgramIcon();

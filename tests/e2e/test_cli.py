@@ -34,17 +34,24 @@ class InfoOptions(unittest.TestCase):
 
 
 class NoDisplay(unittest.TestCase):
-    def test_says_so_in_one_line_and_exits_one(self):
-        for name, display in (("none set", {}),
-                              ("an X display that is not there", {"DISPLAY": ":" + str(900 + os.getpid() % 99)}),
-                              ("a Wayland display that is not there", {"WAYLAND_DISPLAY": "mirelo-absent-0",
-                                                                      "QT_QPA_PLATFORM": "wayland"})):
+    def test_says_so_with_qts_reason_and_exits_one(self):
+        x_display = ":" + str(900 + os.getpid() % 99)
+        # Each case: the environment, then a word Qt's own account must hold (the cause: the
+        # display it tried, or the Wayland platform whether its plugin is missing or cannot connect).
+        for name, display, cause in (("none set", {}, "xcb"),
+                                     ("an X display that is not there", {"DISPLAY": x_display}, x_display),
+                                     ("a Wayland display that is not there",
+                                      {"WAYLAND_DISPLAY": "mirelo-absent-0", "QT_QPA_PLATFORM": "wayland"},
+                                      "wayland")):
             with self.subTest(name):
                 p = run([], **display)
                 self.assertEqual(p.returncode, 1, p.stderr)  # not the abort's signal
                 lines = p.stderr.splitlines()
-                self.assertEqual(len(lines), 1, p.stderr)
-                self.assertTrue(re.match(r"^mirelo: .*display", lines[0]), lines[0])
+                self.assertTrue(re.match(r"^mirelo: .*display", lines[0]), p.stderr)
+                reason = lines[1:]
+                self.assertTrue(reason, p.stderr)
+                self.assertTrue(all(line.startswith("  ") for line in reason), p.stderr)
+                self.assertIn(cause, "\n".join(reason))
                 self.assertEqual(p.stdout, "")
 
 

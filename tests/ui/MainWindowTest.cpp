@@ -4,18 +4,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/CMireloApp.h"
+#include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CDocTemplate.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
@@ -69,6 +74,7 @@ public:
             if (dialog == nullptr) return;
             m_timer.stop();
             m_caption = dialog->windowTitle().toStdString();
+            m_icon = dialog->windowIcon().pixmap(32, 32).toImage();
             for (QLabel* label : dialog->findChildren<QLabel*>())
                 if (!label->text().isEmpty()) m_texts.push_back(label->text().toStdString());
             if (how == ClickOk) {
@@ -84,10 +90,12 @@ public:
     }
     const std::string& caption() const { return m_caption; }
     const std::vector<std::string>& texts() const { return m_texts; }
+    const QImage& icon() const { return m_icon; }
 
 private:
     QTimer m_timer;
     std::string m_caption;
+    QImage m_icon;
     std::vector<std::string> m_texts;
 };
 
@@ -394,6 +402,62 @@ TEST_F(MainWindowTest, ViewItemsTickWhileTheirBarIsShown) {
         emit qobject_cast<QMenu*>(item->parent())->aboutToShow();
         EXPECT_TRUE(item->isCheckable());
         EXPECT_TRUE(item->isChecked());
+    }
+}
+
+TEST_F(MainWindowTest, AToolbarTornOffTheFrameLeavesTheKeysToTheInputLine) {
+    Input()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Input());
+    auto* bar = qobject_cast<QToolBar*>(Frame()->m_wndToolBar.GetWidget());
+    ASSERT_NE(bar, nullptr);
+    // Dragged by its handle, as a user tears it off, and dropped outside the frame.
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    const QPoint away = handle + QPoint(0, Window()->height() + 200);
+    for (int step = 1; step <= 10; ++step) {
+        QMouseEvent move(QEvent::MouseMove, handle + (away - handle) * step / 10,
+                         bar->mapToGlobal(handle + (away - handle) * step / 10), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QApplication::sendEvent(bar, &move);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, away);
+    ASSERT_TRUE(bar->isFloating());
+    ASSERT_TRUE(bar->isWindow());
+    // The window system activates the new window (the offscreen platform does not on its own).
+    bar->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == Window(); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), Input());
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(Input()->text().toStdString(), "x");
+}
+
+// What the window list and the task bar show: the frame's chat bubble, whichever window it is.
+TEST_F(MainWindowTest, EveryWindowShowsTheProgramsIcon) {
+    const QImage frameIcon = Window()->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(frameIcon.isNull());
+    std::vector<std::pair<const char*, std::function<void()>>> windows = {
+        {"version dialog", [&] { ChooseFromMenu(ID_APP_ABOUT); }},
+        {"search dialog",
+         [] {
+             CPartnerSearchDlg dialog;
+             dialog.DoModal();
+         }},
+        {"message box",
+         [] {
+             AfxSetMessageBoxPresenter({});  // the real box, not the fixture's script
+             AfxMessageBox("x", MB_OK | MB_ICONEXCLAMATION);
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        DialogCloser closer(DialogCloser::PressEscape);
+        open();
+        EXPECT_EQ(closer.icon(), frameIcon);
     }
 }
 

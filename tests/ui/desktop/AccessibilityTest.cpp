@@ -2,13 +2,20 @@
 // take the focus has a name and a role, and fields are named by their labels.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 #include <string>
 #include <vector>
+#ifdef MIRELO_HAVE_QPA_ACCESSIBILITY
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#endif
 
+#include "tests/support/ChatFixture.h"
 #include "tests/support/MainWindowHost.h"
 #include "tests/support/ModalRun.h"
 
@@ -74,6 +81,49 @@ TEST_F(MainWindowAccessibility, PanesHaveJapaneseNamesAndDescriptions) {
     };
     EXPECT_EQ(FocusableOf(Window()), expected);
 }
+
+// A screen reader reads a live log from its text events: a partner's lines arriving while the
+// user types in the input pane are announced as inserted into the log, each with its own text.
+std::vector<std::pair<QObject*, std::string>>* g_pInserted = nullptr;
+
+void RecordInsertions(QAccessibleEvent* event) {
+    if (g_pInserted == nullptr || event->type() != QAccessible::TextInserted) return;
+    const auto* insert = static_cast<QAccessibleTextInsertEvent*>(event);
+    g_pInserted->emplace_back(event->object(), insert->textInserted().toStdString());
+}
+
+#ifdef MIRELO_HAVE_QPA_ACCESSIBILITY
+// As a screen reader's start turns Qt's accessibility on: through the platform's side of it.
+void SetAccessibilityActive(bool active) {
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    platform->setActive(active);
+}
+
+TEST_F(MainWindowAccessibility, APartnersLinesAreAnnouncedAsInsertedIntoTheLog) {
+    std::vector<std::pair<QObject*, std::string>> inserted;
+    g_pInserted = &inserted;
+    QAccessible::installUpdateHandler(RecordInsertions);
+    SetAccessibilityActive(true);
+    ASSERT_TRUE(QAccessible::isActive());
+    Input()->setFocus();
+    QWidget* log = Frame()->m_wndSplitter.GetPane(0, 0)->GetWidget();
+    nettest::Write(m_relay, chattest::RelayRecord({"de: hi", "de: how are you"}));
+    const bool shown = WaitUntil([&] { return inserted.size() >= 2; }, 3000);
+    QAccessible::installUpdateHandler(nullptr);
+    SetAccessibilityActive(false);
+    g_pInserted = nullptr;
+    ASSERT_TRUE(shown) << inserted.size();
+    std::vector<std::string> toLog;
+    for (const auto& [object, text] : inserted)
+        if (object == log) toLog.push_back(text);
+    // The log holds its final break back until the next line; what is heard is each line's text.
+    ASSERT_EQ(toLog.size(), 2u);
+    EXPECT_NE(toLog[0].find("de: hi"), std::string::npos);
+    EXPECT_NE(toLog[1].find("de: how are you"), std::string::npos);
+    EXPECT_EQ(QApplication::focusWidget(), Input());
+}
+#endif
 
 // Menu items keep their texts on screen; what a screen reader hears has no shortcut column.
 TEST_F(MainWindowAccessibility, MenuItemNamesCarryNoShortcutColumn) {
