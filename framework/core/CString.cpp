@@ -48,18 +48,6 @@ void CString::Release() noexcept {
     Resize(0);
 }
 
-void CString::Take(CString& s) noexcept {
-    if (s.IsLocal()) {
-        std::memcpy(m_local, s.m_local, std::size_t{s.m_size} + 1);
-    } else {
-        m_p = s.m_p;
-        m_cap = s.m_cap;
-        s.m_p = s.m_local;
-    }
-    m_size = s.m_size;
-    s.Resize(0);
-}
-
 void CString::Grow(std::size_t n, std::size_t keep) {
     if (n > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw std::length_error("CString");
     auto block = std::make_unique<char[]>(n + 1);
@@ -70,18 +58,13 @@ void CString::Grow(std::size_t n, std::size_t keep) {
     Resize(keep);
 }
 
-void CString::Assign(const char* p, std::size_t n) {
-    if (n > Capacity()) {
-        // p may point into this string: copy before the old block goes.
-        CString fresh;
-        fresh.Grow(n, 0);
-        std::memcpy(fresh.m_p, p, n);
-        fresh.Resize(n);
-        *this = std::move(fresh);
-        return;
-    }
-    std::memmove(m_p, p, n);
-    Resize(n);
+// p may point into this string: the bytes are copied before the old block goes.
+void CString::AssignLong(const char* p, std::size_t n) {
+    CString fresh;
+    fresh.Grow(n, 0);
+    std::memcpy(fresh.m_p, p, n);
+    fresh.Resize(n);
+    *this = std::move(fresh);
 }
 
 void CString::append(const char* p, std::size_t n) {

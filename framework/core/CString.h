@@ -2,6 +2,7 @@
 // A byte string of code page 932. Lengths are byte counts; the bytes may contain NUL.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,9 @@ public:
     CString(CString&& s) noexcept : CString() { Take(s); }
     CString& operator=(const CString& s);
     CString& operator=(CString&& s) noexcept;
-    ~CString() { Release(); }
+    ~CString() {
+        if (!IsLocal()) delete[] m_p;
+    }
 
     int GetLength() const { return static_cast<int>(m_size); }
     BOOL IsEmpty() const { return m_size == 0; }
@@ -62,7 +65,11 @@ public:
     const char* data() const { return m_p; }
     char* data() { return m_p; }
     void clear() { Resize(0); }
-    void Assign(const char* p, std::size_t n);
+    void Assign(const char* p, std::size_t n) {
+        if (n > Capacity()) return AssignLong(p, n);
+        std::memmove(m_p, p, n);
+        Resize(n);
+    }
     void append(const char* p, std::size_t n);
     // Room for n bytes in all; a heap block is sized exactly, so a reader can bound what it holds.
     void reserve(std::size_t n);
@@ -94,8 +101,20 @@ private:
     }
     // Makes room for n bytes, keeping the first `keep` of the current ones.
     void Grow(std::size_t n, std::size_t keep);
+    void AssignLong(const char* p, std::size_t n);
     void Release() noexcept;
-    void Take(CString& s) noexcept;  // *this holds nothing on the heap
+    // *this holds nothing on the heap.
+    void Take(CString& s) noexcept {
+        if (s.IsLocal()) {
+            std::memcpy(m_local, s.m_local, std::size_t{s.m_size} + 1);
+        } else {
+            m_p = s.m_p;
+            m_cap = s.m_cap;
+            s.m_p = s.m_local;
+        }
+        m_size = s.m_size;
+        s.Resize(0);
+    }
 
     char* m_p{m_local};
     std::uint32_t m_size{0};
