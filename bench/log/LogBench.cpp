@@ -5,7 +5,8 @@
 //   log_bench [--quick]
 //
 // Every figure includes the event-loop pass after each batch, where the deferred scroll and the
-// repaint happen. Runs of the log and of the bare widget are interleaved and the medians compared.
+// repaint happen. Rounds of the log and of the bare widget are interleaved; each figure prints
+// min / median / max and its median is held to the goal with a 5% noise margin.
 // The clock is the process's CPU time: on a shared machine the wall clock mostly measures the
 // other processes, and everything up to the paint runs on this process's CPU.
 #include <poll.h>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "app/CMireloDoc.h"
+#include "bench/support/PassMark.h"
 #include "chat/CChatSocket.h"
 #include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
@@ -130,25 +132,22 @@ Phase BaselinePhase(const std::string& line, int perPass, int maxLines) {
     return Run([&] { edit->appendPlainText(text); }, [] { return false; }, perPass, maxLines);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+constexpr double kNoiseMargin = 0.05;
 
-struct Compared {
-    double log{0};
-    double base{0};
-    double speed() const { return log > 0 ? base / log : 0; }
-};
-
-// Interleaved runs of both; medians of ns per line.
-Compared Compare(const std::string& line, int perPass, int lines, int runs) {
-    std::vector<double> log, base;
+// Interleaved rounds of both, ns per line; each round's speed is the bare widget's time over the
+// log's in that round. Prints both sides and the speed; true when the median speed meets the goal.
+bool Compare(const char* what, const std::string& line, int perPass, int lines, int runs) {
+    std::vector<double> log, base, speed;
     for (int i = 0; i < runs; ++i) {
         log.push_back(LogPhase(line, perPass, lines).nsPerLine);
         base.push_back(BaselinePhase(line, perPass, lines).nsPerLine);
+        speed.push_back(log.back() > 0 ? base.back() / log.back() : 0);
     }
-    return {Median(log), Median(base)};
+    std::printf("%s\n", what);
+    passmark::Print("  CMireloView", log, "ns per line");
+    passmark::Print("  QPlainTextEdit", base, "ns per line");
+    return passmark::Report("  speed (QPlainTextEdit / CMireloView)", speed, "x",
+                            {1.0, passmark::Better::Higher, kNoiseMargin});
 }
 
 // A relay on loopback that writes `records` one-text records in a single send.
@@ -226,34 +225,31 @@ int main(int argc, char** argv) {
     const std::string line = Line40();
     const int runs = quick ? 3 : 5;
 
-    std::printf("lines of 40 bytes (%zu characters + line break); CPU time, medians of %d interleaved runs\n",
+    std::printf("lines of 40 bytes (%zu characters + line break); CPU time, %d interleaved rounds\n",
                 cp932::ToUtf16(line).size(), runs);
-    std::printf("%-34s %14s %14s %8s %s\n", "", "CMireloView", "QPlainTextEdit", "speed", "goal");
-    const Compared one = Compare(line, 1, quick ? 500 : 2000, runs);
-    std::printf("%-34s %11.0f ns %11.0f ns %7.2fx %s\n", "per line, one line per pass", one.log, one.base,
-                one.speed(), ">= 1.0x");
-    const Compared batch = Compare(line, 1000, quick ? 5000 : 20000, runs);
-    std::printf("%-34s %11.0f ns %11.0f ns %7.2fx %s\n", "per line, 1000 lines per pass", batch.log,
-                batch.base, batch.speed(), ">= 1.0x");
+    bool met = Compare("one line per pass", line, 1, quick ? 500 : 2000, runs);
+    met &= Compare("1000 lines per pass", line, 1000, quick ? 5000 : 20000, runs);
 
     std::vector<double> growths;
-    Phase fill;
+    int filled = 0;
     for (int i = 0; i < (quick ? 1 : 3); ++i) {
-        fill = LogPhase(line, 1000, 1 << 30);
+        const Phase fill = LogPhase(line, 1000, 1 << 30);
         growths.push_back(fill.lastNsPerLine / fill.firstNsPerLine);
+        filled = fill.lines;
     }
-    const double growth = Median(growths);
-    std::printf(
-        "growth to the limit (%d lines, 1000 per pass): first 1000 %.0f ns, last 1000 %.0f ns per line, "
-        "last/first %.2f (goal <= 1.2)\n",
-        fill.lines, fill.firstNsPerLine, fill.lastNsPerLine, growth);
+    std::printf("growth to the limit (%d lines, 1000 per pass)\n", filled);
+    met &= passmark::Report("  last 1000 / first 1000 lines", growths, "", {1.2, passmark::Better::Lower, kNoiseMargin});
 
-    bool repainted = false;
-    const double rps = BurstRecordsPerSecond(line, 10000, &repainted);
-    std::printf(
-        "burst of 10000 records in one segment: %.0f records/s (goal >= 30000), repainted afterwards: %s\n",
-        rps, repainted ? "yes" : "no");
-    const bool met = one.speed() >= 1.0 && batch.speed() >= 1.0 && growth <= 1.2 && rps >= 30000 && repainted;
+    std::vector<double> rates;
+    bool repainted = true;
+    for (int i = 0; i < (quick ? 1 : 3); ++i) {
+        bool painted = false;
+        rates.push_back(BurstRecordsPerSecond(line, 10000, &painted));
+        repainted &= painted;
+    }
+    std::printf("burst of 10000 records in one segment, repainted afterwards: %s\n", repainted ? "yes" : "no");
+    met &= passmark::Report("  records shown", rates, "per second", {30000, passmark::Better::Higher, kNoiseMargin});
+    met &= repainted;
     std::printf("goals %s\n", met ? "met" : "missed");
     return met ? 0 : 1;
 }
