@@ -8,8 +8,9 @@
 
 The client figures come from monotonic time stamps that the clients' test control records (the
 Enter press in the one, the end of the log's first paint after the line arrived in the other), so
-the harness's own latency is not in them. Figures only; nothing here is asserted. Run through
-bench/e2e/run.sh.
+the harness's own latency is not in them. The goal: client->partner at most 1000 us over the
+median bare TCP round trip, held to the rounds' median with a 5% noise margin (exit status 1 when
+missed). Run through bench/e2e/run.sh.
 """
 
 import os
@@ -21,8 +22,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "faults"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from hostile import Conn, record, sj  # noqa: E402
 from mirelo_harness import JOINED, Client, Peer, wait_until  # noqa: E402
+from passmark import report  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "300"))
 def summary(name, us):
@@ -128,10 +131,11 @@ def main():
     p = summary("client->partner", partner)
     summary("client->self", own)
     summary("partner, in log", shown)  # the line in the partner's document, before its paint
-    print(f"client->partner minus bare TCP: {p - tcp:8.1f} us (median; goal under 1000 us)")
+    met = report("client->partner minus bare TCP (median)", [us - tcp for us in partner], "us", 1000)
     print(f"client->partner minus bare relay: {p - relay:8.1f} us (median)")
     print(f"peak RSS of the two clients: {rss[0]} kB, {rss[1]} kB")
+    return 0 if met else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
         filled = fill.lines;
     }
     std::printf("growth to the limit (%d lines, 1000 per pass)\n", filled);
-    met &= passmark::Report("  last 1000 / first 1000 lines", growths, "", {1.2, passmark::Better::Lower, kNoiseMargin});
+    met &= passmark::Report("  last 1000 / first 1000 lines", growths, "",
+                            {1.2, passmark::Better::Lower, kNoiseMargin});
 
     std::vector<double> rates;
     bool repainted = true;
@@ -247,8 +248,10 @@ int main(int argc, char** argv) {
         rates.push_back(BurstRecordsPerSecond(line, 10000, &painted));
         repainted &= painted;
     }
-    std::printf("burst of 10000 records in one segment, repainted afterwards: %s\n", repainted ? "yes" : "no");
-    met &= passmark::Report("  records shown", rates, "per second", {30000, passmark::Better::Higher, kNoiseMargin});
+    std::printf("burst of 10000 records in one segment, repainted afterwards: %s\n",
+                repainted ? "yes" : "no");
+    met &= passmark::Report("  records shown", rates, "per second",
+                            {30000, passmark::Better::Higher, kNoiseMargin});
     met &= repainted;
     std::printf("goals %s\n", met ? "met" : "missed");
     return met ? 0 : 1;

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/PassMark.h"
 #include "chat/CMsg.h"
 #include "chat/RecordCodec.h"
 #include "framework/core/CArchive.h"
 #include "framework/core/CFile.h"
-#include "bench/support/PassMark.h"
 #include "tests/support/AllocCounter.h"
 
 namespace {
@@ -359,7 +359,8 @@ public:
             if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
             Rounds& s = m_rounds[r.run_name.function_name];
             s.nsPerRecord.push_back(r.GetAdjustedRealTime() / kRecords);
-            if (const auto it = r.counters.find("allocs/rec"); it != r.counters.end()) s.allocs.push_back(it->second);
+            if (const auto it = r.counters.find("allocs/rec"); it != r.counters.end())
+                s.allocs.push_back(it->second);
         }
         if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
@@ -372,9 +373,11 @@ public:
             const auto archive = m_rounds.find(prefix + "CArchive");
             const auto plain = m_rounds.find(prefix + "Plain");
             if (archive == m_rounds.end() || plain == m_rounds.end()) continue;
-            const std::size_t n = std::min(archive->second.nsPerRecord.size(), plain->second.nsPerRecord.size());
+            const std::size_t n =
+                std::min(archive->second.nsPerRecord.size(), plain->second.nsPerRecord.size());
             std::vector<double> ratios;
-            for (std::size_t i = 0; i < n; ++i) ratios.push_back(plain->second.nsPerRecord[i] / archive->second.nsPerRecord[i]);
+            for (std::size_t i = 0; i < n; ++i)
+                ratios.push_back(plain->second.nsPerRecord[i] / archive->second.nsPerRecord[i]);
             std::printf("%s\n", dir);
             passmark::Print("  CArchive + CMsg", archive->second.nsPerRecord, "ns per record");
             passmark::Print("  plain baseline", plain->second.nsPerRecord, "ns per record");

@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
         allTimed &= f.startUs > 0;
         ratios.push_back(ratio);
     }
-    const bool met = passmark::Report("last 1000 / first 1000 lines", ratios, "",
-                                      {2.0, passmark::Better::Lower, 0.05}) &&
-                     allTimed;
+    const bool met =
+        passmark::Report("last 1000 / first 1000 lines", ratios, "", {2.0, passmark::Better::Lower, 0.05}) &&
+        allTimed;
     std::printf("goals %s\n", met ? "met" : "missed");
     return met ? 0 : 1;
 }

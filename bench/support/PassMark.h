@@ -40,9 +40,10 @@ struct Goal {
 inline bool Report(const char* what, const std::vector<double>& rounds, const char* unit, const Goal& goal) {
     const Spread s = SpreadOf(rounds);
     const bool met = goal.MetBy(s.median);
-    std::printf("%s: min %.3g / median %.3g / max %.3g%s%s over %zu rounds (goal %s %.3g, noise margin %.0f%%): %s\n",
-                what, s.min, s.median, s.max, *unit ? " " : "", unit, rounds.size(),
-                goal.better == Better::Higher ? ">=" : "<=", goal.target, goal.margin * 100, met ? "met" : "missed");
+    std::printf(
+        "%s: min %.3g / median %.3g / max %.3g%s%s over %zu rounds (goal %s %.3g, noise margin %.0f%%): %s\n",
+        what, s.min, s.median, s.max, *unit ? " " : "", unit, rounds.size(),
+        goal.better == Better::Higher ? ">=" : "<=", goal.target, goal.margin * 100, met ? "met" : "missed");
     return met;
 }
 

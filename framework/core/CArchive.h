@@ -103,7 +103,8 @@ public:
             const auto* text = reinterpret_cast<const char*>(m_rcur + 1);
             const void* zero = bToZero ? std::memchr(text, 0, len) : nullptr;
             // Straight from the buffer into its place; a short text needs no block of its own.
-            s.Assign(text, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len);
+            s.Assign(text,
+                     zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len);
             m_rcur += 1 + len;
             return static_cast<DWORD>(len);
         }

@@ -1,7 +1,5 @@
 #include "framework/ui/WidgetText.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 #include "framework/core/Cp932.h"
 #include "framework/ui/EditTextMirror.h"

@@ -174,10 +174,10 @@ TEST(Archive, AListAllocatesOnceAndAnEmptyOneNever) {
     } cases[] = {
         {"greeting, empty list", Hex("0000 06 766572663031 0000"), 0},
         {"two short entries", Hex("0000 00 0200 03616263 026465"), 1},
-        {"a body and two entries just held inline", Hex("0000") + entry(inlineBytes) + Hex("0200") +
-                                                        entry(inlineBytes) + entry(inlineBytes),
-         1},
-        {"two entries one byte longer", Hex("0000 00 0200") + entry(inlineBytes + 1) + entry(inlineBytes + 1), 3},
+        {"a body and two entries just held inline",
+         Hex("0000") + entry(inlineBytes) + Hex("0200") + entry(inlineBytes) + entry(inlineBytes), 1},
+        {"two entries one byte longer", Hex("0000 00 0200") + entry(inlineBytes + 1) + entry(inlineBytes + 1),
+         3},
         {"a body one byte longer", Hex("0000") + entry(inlineBytes + 1) + Hex("0000"), 1},
         {"an entry cut at a zero byte", Hex("0000 00 0100 28 61") + std::string(39, '\0'), 1},
     };

@@ -98,8 +98,8 @@ TEST(CString, Concatenation) {
 // Texts on both sides of what the object holds inline, copied, moved and grown into each other's
 // kind: the bytes and their closing NUL survive every change of storage.
 TEST(CString, KeepsItsBytesAcrossInlineAndHeapStorage) {
-    const std::size_t lengths[] = {0, 1, CString::kLocalBytes - 1, CString::kLocalBytes,
-                                   CString::kLocalBytes + 1, 1000};
+    const std::size_t lengths[] = {
+        0, 1, CString::kLocalBytes - 1, CString::kLocalBytes, CString::kLocalBytes + 1, 1000};
     auto text = [](std::size_t n, char first) {
         std::string t(n, '\0');
         for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<char>(first + static_cast<char>(i % 23));
