@@ -17,13 +17,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CMireloDoc.h"
@@ -215,6 +218,122 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
     return shown == records ? records / seconds : 0;
 }
 
+struct Flood {
+    double longestPassMs{0};
+    double shownMs{0};
+};
+
+// One record whose last entry is "end" behind entries-1 copies of line: flag, empty body, count.
+std::string FloodRecord(const std::string& line, int entries) {
+    std::string bytes("\0\0\0", 3);
+    const auto n = static_cast<std::uint32_t>(entries);
+    auto put = [&](std::uint32_t v, int width) {
+        for (int i = 0; i < width; ++i) bytes += static_cast<char>(v >> (8 * i));
+    };
+    if (n < 0xFFFF) {
+        put(n, 2);
+    } else {
+        put(0xFFFF, 2);
+        put(n, 4);
+    }
+    for (int i = 0; i + 1 < entries; ++i) {
+        bytes += static_cast<char>(line.size());
+        bytes += line;
+    }
+    return bytes +
+           "\x03"
+           "end";
+}
+
+bool EndShown(const QPlainTextEdit* edit) {
+    QTextBlock last = edit->document()->lastBlock();
+    if (last.text().isEmpty()) last = last.previous();
+    return last.text() == QLatin1String("end");
+}
+
+// The record comes from a relay on loopback, written by a thread of its own so that the client's
+// waits for the rest of a record are answered. Wall clock: a pass is what the user waits for.
+Flood LogFlood(const std::string& line, int entries) {
+    const nettest::Listener listener(1);
+    const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
+    CMireloDoc doc;
+    HostWnd host;
+    host.GetWidget()->resize(640, 480);
+    CMireloView view;
+    CCreateContext context;
+    context.m_pCurrentDoc = &doc;
+    view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
+    host.GetWidget()->show();
+    QCoreApplication::processEvents();
+    auto* edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
+
+    doc.OpenChatLink("abc", "127.0.0.1", 1);
+    const int relay = ::accept(listener.fd(), nullptr, nullptr);
+    char join[64];
+    (void)::recv(relay, join, sizeof join, 0);
+    const std::string record = FloodRecord(line, entries);
+
+    Flood flood;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread writer([&] {
+        for (std::size_t sent = 0; sent < record.size();) {
+            const ssize_t n = ::send(relay, record.data() + sent, record.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+    });
+    QElapsedTimer pass;
+    while (!EndShown(edit) && clock.elapsed() < 120000) {
+        pass.start();
+        QCoreApplication::processEvents();
+        flood.longestPassMs = std::max(flood.longestPassMs, static_cast<double>(pass.nsecsElapsed()) / 1e6);
+    }
+    flood.shownMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    writer.join();
+    if (!EndShown(edit)) std::fprintf(stderr, "flood of %d entries: the last was not shown\n", entries);
+    ::close(relay);
+    doc.CloseChatLink();
+    return flood;
+}
+
+// The bare widget with the log's line limit, given the same lines already converted, in one pass:
+// its longest pass is the whole.
+double BareFloodMs(const std::string& line, int entries) {
+    QWidget host;
+    host.resize(640, 480);
+    auto* edit = new QPlainTextEdit(&host);
+    edit->resize(640, 480);
+    edit->setReadOnly(true);
+    edit->setMaximumBlockCount(CMireloView::kMaxLines);
+    edit->document()->setUndoRedoEnabled(false);
+    host.show();
+    QCoreApplication::processEvents();
+    const QString text = QString::fromUtf8(cp932::ToUtf8(line));
+    const QString end = QStringLiteral("end");
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i + 1 < entries; ++i) edit->appendPlainText(text);
+    edit->appendPlainText(end);
+    QCoreApplication::processEvents();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Figures only: how long the longest pass and the whole take, beside the bare widget.
+void CompareFlood(const char* what, const std::string& line, int entries, int runs) {
+    std::vector<double> logPass, logShown, bareShown;
+    for (int i = 0; i < runs; ++i) {
+        const Flood log = LogFlood(line, entries);
+        logPass.push_back(log.longestPassMs);
+        logShown.push_back(log.shownMs);
+        bareShown.push_back(BareFloodMs(line, entries));
+    }
+    std::printf("%s\n", what);
+    passmark::Print("  CMireloView, longest pass", logPass, "ms");
+    passmark::Print("  CMireloView, until all shown", logShown, "ms");
+    passmark::Print("  QPlainTextEdit, longest pass = until all shown", bareShown, "ms");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +372,8 @@ int main(int argc, char** argv) {
     met &= passmark::Report("  records shown", rates, "per second",
                             {30000, passmark::Better::Higher, kNoiseMargin});
     met &= repainted;
+    CompareFlood("one record of 1,000,000 empty entries (wall clock)", "", 1000000, quick ? 1 : 3);
+    CompareFlood("one record of 100,000 lines (wall clock)", line, 100000, quick ? 1 : 3);
     std::printf("goals %s\n", met ? "met" : "missed");
     return met ? 0 : 1;
 }
