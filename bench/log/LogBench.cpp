@@ -153,25 +153,42 @@ bool Compare(const char* what, const std::string& line, int perPass, int lines, 
                             {1.0, passmark::Better::Higher, kNoiseMargin});
 }
 
-// A relay on loopback that writes `records` one-text records in a single send.
-double BurstRecordsPerSecond(const std::string& line, int records, bool* repainted) {
-    const nettest::Listener listener(1);
+// The log of a document whose chat link is joined to a relay on loopback (relay: its socket).
+struct RelayedLog {
+    const nettest::Listener listener{1};
     const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
-
     CMireloDoc doc;
     HostWnd host;
-    host.GetWidget()->resize(640, 480);
     CMireloView view;
     CCreateContext context;
-    context.m_pCurrentDoc = &doc;
-    view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
-    host.GetWidget()->show();
-    auto* edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
+    QPlainTextEdit* edit{nullptr};
+    int relay{-1};
 
-    doc.OpenChatLink("abc", "127.0.0.1", 1);
-    const int relay = ::accept(listener.fd(), nullptr, nullptr);
-    char join[64];
-    (void)::recv(relay, join, sizeof join, 0);
+    RelayedLog() {
+        host.GetWidget()->resize(640, 480);
+        context.m_pCurrentDoc = &doc;
+        view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
+        host.GetWidget()->show();
+        QCoreApplication::processEvents();
+        edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
+        doc.OpenChatLink("abc", "127.0.0.1", 1);
+        relay = ::accept(listener.fd(), nullptr, nullptr);
+        char join[64];
+        (void)::recv(relay, join, sizeof join, 0);
+    }
+    ~RelayedLog() {
+        ::close(relay);
+        doc.CloseChatLink();
+    }
+    RelayedLog(const RelayedLog&) = delete;
+    RelayedLog& operator=(const RelayedLog&) = delete;
+};
+
+// A relay on loopback that writes `records` one-text records in a single send.
+double BurstRecordsPerSecond(const std::string& line, int records, bool* repainted) {
+    RelayedLog log;
+    QPlainTextEdit* edit = log.edit;
+    const int relay = log.relay;
 
     std::string segment;
     for (int i = 0; i < records; ++i) {
@@ -211,9 +228,6 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
     WaitUntil([&] { return paints > 0; }, 2000);
     edit->viewport()->removeEventFilter(&counter);
     *repainted = paints > 0;
-
-    ::close(relay);
-    doc.CloseChatLink();
     if (shown != records) std::fprintf(stderr, "burst: only %d of %d records shown\n", shown, records);
     return shown == records ? records / seconds : 0;
 }
@@ -254,23 +268,9 @@ bool EndShown(const QPlainTextEdit* edit) {
 // The record comes from a relay on loopback, written by a thread of its own so that the client's
 // waits for the rest of a record are answered. Wall clock: a pass is what the user waits for.
 Flood LogFlood(const std::string& line, int entries) {
-    const nettest::Listener listener(1);
-    const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
-    CMireloDoc doc;
-    HostWnd host;
-    host.GetWidget()->resize(640, 480);
-    CMireloView view;
-    CCreateContext context;
-    context.m_pCurrentDoc = &doc;
-    view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
-    host.GetWidget()->show();
-    QCoreApplication::processEvents();
-    auto* edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
-
-    doc.OpenChatLink("abc", "127.0.0.1", 1);
-    const int relay = ::accept(listener.fd(), nullptr, nullptr);
-    char join[64];
-    (void)::recv(relay, join, sizeof join, 0);
+    RelayedLog log;
+    QPlainTextEdit* edit = log.edit;
+    const int relay = log.relay;
     const std::string record = FloodRecord(line, entries);
 
     Flood flood;
@@ -292,8 +292,6 @@ Flood LogFlood(const std::string& line, int entries) {
     flood.shownMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     writer.join();
     if (!EndShown(edit)) std::fprintf(stderr, "flood of %d entries: the last was not shown\n", entries);
-    ::close(relay);
-    doc.CloseChatLink();
     return flood;
 }
 
