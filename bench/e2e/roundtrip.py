@@ -3,13 +3,17 @@
   bare TCP        a 15-byte message to an echo thread on loopback and back (bench_e2e_echo, C++)
   bare relay      a line record from one raw socket through mirelo-peer to its partner's raw socket
   client->partner Enter in one client until the partner client has painted the new line
+  bare->partner   the same for two bare Qt clients (bench_e2e_bare_client: a QPlainTextEdit fed by
+                  a QTcpSocket), from the command that stands for Enter to the partner's paint
   client->self    Enter until the typing client has painted its own line, back from the relay
   partner, in log Enter until the line is in the partner's log document, not yet painted
 
 The client figures come from monotonic time stamps that the clients' test control records (the
 Enter press in the one, the end of the log's first paint after the line arrived in the other), so
-the harness's own latency is not in them. Figures only; nothing here is asserted. Run through
-bench/e2e/run.sh.
+the harness's own latency is not in them. The goal: client->partner at most 1000 us over the
+median bare TCP round trip, held to the rounds' median with a 5% noise margin (exit status 1 when
+missed); and client->partner at most 1.05x the bare clients' median, in the same run (the bare
+clients' rounds just before the program's). Run through bench/e2e/run.sh.
 """
 
 import os
@@ -21,8 +25,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "faults"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from hostile import Conn, record, sj  # noqa: E402
 from mirelo_harness import JOINED, Client, Peer, wait_until  # noqa: E402
+from passmark import report  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "300"))
 def summary(name, us):
@@ -38,8 +44,8 @@ def bare_tcp():
     return [float(line) for line in out.split()]
 
 
-def joined(handle):
-    """A raw socket through login and join, ready to chat."""
+def matched(handle):
+    """A raw socket through login and search; returns the relay's address once paired."""
     m = Conn(socket.create_connection(("127.0.0.1", 700)))
     m.send(record(body=b"verf01"))
     while True:
@@ -50,10 +56,71 @@ def joined(handle):
             elif line.startswith(b"cmd"):
                 m.send(record(closing=True))
                 m.close()
-                r = Conn(socket.create_connection((line[3:].decode(), 701)))
-                r.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-                r.send(record(body=handle + b": " + sj(JOINED)))
-                return r
+                return line[3:].decode()
+
+
+def joined(handle):
+    """A raw socket through login and join, ready to chat."""
+    r = Conn(socket.create_connection((matched(handle), 701)))
+    r.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    r.send(record(body=handle + b": " + sj(JOINED)))
+    return r
+
+
+class BareClient:
+    """bench_e2e_bare_client after a search: "send" lines in, "enter"/"painted" stamps out."""
+
+    def __init__(self, handle, relay):
+        self.proc = subprocess.Popen(
+            [os.environ["MIRELO_BARE_BIN"], relay, "701", (handle + b": " + sj(JOINED)).hex()],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
+            env=dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen")))
+
+    def send(self, text):
+        self.proc.stdin.write(f"send {text}\n")
+        self.proc.stdin.flush()
+
+    def stamp(self, kind, last=None):
+        """The next stamp of that kind (for "painted": whose last line holds that text), in ns."""
+        while True:
+            words = self.proc.stdout.readline().split(" ", 2)
+            if not words[0]:
+                raise RuntimeError("the bare client ended")
+            if words[0] == kind and (last is None or last in words[2]):
+                return int(words[1])
+
+    def stop(self):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def bare_clients(rounds):
+    """Two bare Qt clients paired by the peer; Enter -> the partner's painted line, in us."""
+    import threading
+    relays = {}
+    t = threading.Thread(target=lambda: relays.setdefault("b", matched(b"bareb")))
+    t.start()
+    relays["a"] = matched(b"barea")
+    t.join()
+    a, b = BareClient(b"barea", relays["a"]), BareClient(b"bareb", relays["b"])
+    try:
+        b.stamp("painted")  # a join notice: both are in
+        a.send("barea: warm-up.")
+        b.stamp("painted", "barea: warm-up.")
+        times = []
+        for i in range(rounds):
+            line = f"barea: ping {i}."
+            a.send(line)
+            enter = a.stamp("enter")
+            times.append((b.stamp("painted", line) - enter) / 1000)
+        return times
+    finally:
+        a.stop()
+        b.stop()
 
 
 def bare_relay():
@@ -122,16 +189,20 @@ def main():
     peer = Peer().start()
     try:
         relay = summary("bare relay", bare_relay())
+        bare = summary("bare->partner", bare_clients(ROUNDS)) if os.environ.get("MIRELO_BARE_BIN") else None
         partner, own, shown, rss = clients()
     finally:
         peer.stop()
     p = summary("client->partner", partner)
     summary("client->self", own)
     summary("partner, in log", shown)  # the line in the partner's document, before its paint
-    print(f"client->partner minus bare TCP: {p - tcp:8.1f} us (median; goal under 1000 us)")
+    met = report("client->partner minus bare TCP (median)", [us - tcp for us in partner], "us", 1000)
+    if bare is not None:
+        met &= report("client->partner / bare->partner (median)", [us / bare for us in partner], "x", 1.05)
     print(f"client->partner minus bare relay: {p - relay:8.1f} us (median)")
     print(f"peak RSS of the two clients: {rss[0]} kB, {rss[1]} kB")
+    return 0 if met else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -10,4 +10,6 @@ grep -q '^MIRELO_TEST_CONTROL:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null || {
   echo "$build is not a test build: configure it with -DMIRELO_TEST_CONTROL=ON" >&2; exit 2; }
 export MIRELO_BIN="$build/app/mirelo" MIRELO_PEER_BIN="$build/peer/mirelo-peer" \
   MIRELO_ECHO_BIN="$build/bench/e2e/bench_e2e_echo"
+# The bare Qt client beside the program, where Qt Network was there to build it.
+[ -x "$build/bench/e2e/bench_e2e_bare_client" ] && export MIRELO_BARE_BIN="$build/bench/e2e/bench_e2e_bare_client"
 exec "$root/scripts/with-netns.sh" python3 "$here/roundtrip.py"

@@ -2,7 +2,8 @@
 # Idle cost of the client sitting in its chat window, side by side with a bare Qt window of the
 # same widgets: wake-ups per second and CPU over the same SECONDS, for ROUNDS rounds (the two
 # programs run at the same time; their start order alternates). Runs its own Xvfb, the local
-# server with its partner bot, and everything in a private network namespace.
+# server with its partner bot, and everything in a private network namespace. Each ratio prints
+# min / median / max of the rounds; the median passes with a 5% noise margin (exit status 1 if not).
 #   bench/idle/run.sh [BUILD_DIR] [SECONDS] [ROUNDS]      (defaults: build, 30, 2)
 # MIRELO_IDLE_CLIENT: another client binary to measure (an older build, say).
 set -euo pipefail
@@ -74,8 +75,10 @@ for r in $(seq 1 "$rounds"); do
     sleep 2
     "$here/measure.py" "$seconds" client="$client" baseline="$baseline" >>"$results"
 done
-python3 - "$results" "$seconds" <<'PY'
+python3 - "$results" "$seconds" "$root/bench/support" <<'PY'
 import sys
+sys.path.insert(0, sys.argv[3])
+from passmark import report
 rows = [line.split() for line in open(sys.argv[1])]
 def column(name, i):
     return [float(r[i]) for r in rows if r[0] == name]
@@ -84,9 +87,11 @@ bw, bc = column("baseline", 1), column("baseline", 2)
 print(f"{'round':<6} {'client wake/s':>14} {'bare wake/s':>12} {'client CPU ms':>14} {'bare CPU ms':>12}")
 for i in range(len(cw)):
     print(f"{i + 1:<6} {cw[i]:>14.2f} {bw[i]:>12.2f} {cc[i]:>14.1f} {bc[i]:>12.1f}")
-mean = lambda v: sum(v) / len(v)
-print(f"{'mean':<6} {mean(cw):>14.2f} {mean(bw):>12.2f} {mean(cc):>14.1f} {mean(bc):>12.1f}   (CPU per {sys.argv[2]} s)")
-ratio = lambda a, b: f"{a / b:.2f}" if b > 0 else "n/a"
-print(f"client / bare window: wake-ups {ratio(mean(cw), mean(bw))} (goal <= 1.00), "
-      f"CPU {ratio(mean(cc), mean(bc))} (goal <= 1.50)")
+print(f"(CPU per {sys.argv[2]} s)")
+# Two programs that both sit still are alike: 0 / 0 counts as 1.
+ratio = lambda a, b: a / b if b > 0 else (1.0 if a == 0 else float("inf"))
+met = report("client / bare window, wake-ups", [ratio(a, b) for a, b in zip(cw, bw)], "", 1.0)
+met &= report("client / bare window, CPU", [ratio(a, b) for a, b in zip(cc, bc)], "", 1.5)
+print("goals", "met" if met else "missed")
+sys.exit(0 if met else 1)
 PY

@@ -5,7 +5,8 @@
 //   log_bench [--quick]
 //
 // Every figure includes the event-loop pass after each batch, where the deferred scroll and the
-// repaint happen. Runs of the log and of the bare widget are interleaved and the medians compared.
+// repaint happen. Rounds of the log and of the bare widget are interleaved; each figure prints
+// min / median / max and its median is held to the goal with a 5% noise margin.
 // The clock is the process's CPU time: on a shared machine the wall clock mostly measures the
 // other processes, and everything up to the paint runs on this process's CPU.
 #include <poll.h>
@@ -16,16 +17,20 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CMireloDoc.h"
+#include "bench/support/PassMark.h"
 #include "chat/CChatSocket.h"
 #include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
@@ -130,46 +135,60 @@ Phase BaselinePhase(const std::string& line, int perPass, int maxLines) {
     return Run([&] { edit->appendPlainText(text); }, [] { return false; }, perPass, maxLines);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+constexpr double kNoiseMargin = 0.05;
 
-struct Compared {
-    double log{0};
-    double base{0};
-    double speed() const { return log > 0 ? base / log : 0; }
-};
-
-// Interleaved runs of both; medians of ns per line.
-Compared Compare(const std::string& line, int perPass, int lines, int runs) {
-    std::vector<double> log, base;
+// Interleaved rounds of both, ns per line; each round's speed is the bare widget's time over the
+// log's in that round. Prints both sides and the speed; true when the median speed meets the goal.
+bool Compare(const char* what, const std::string& line, int perPass, int lines, int runs) {
+    std::vector<double> log, base, speed;
     for (int i = 0; i < runs; ++i) {
         log.push_back(LogPhase(line, perPass, lines).nsPerLine);
         base.push_back(BaselinePhase(line, perPass, lines).nsPerLine);
+        speed.push_back(log.back() > 0 ? base.back() / log.back() : 0);
     }
-    return {Median(log), Median(base)};
+    std::printf("%s\n", what);
+    passmark::Print("  CMireloView", log, "ns per line");
+    passmark::Print("  QPlainTextEdit", base, "ns per line");
+    return passmark::Report("  speed (QPlainTextEdit / CMireloView)", speed, "x",
+                            {1.0, passmark::Better::Higher, kNoiseMargin});
 }
+
+// The log of a document whose chat link is joined to a relay on loopback (relay: its socket).
+struct RelayedLog {
+    const nettest::Listener listener{1};
+    const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
+    CMireloDoc doc;
+    HostWnd host;
+    CMireloView view;
+    CCreateContext context;
+    QPlainTextEdit* edit{nullptr};
+    int relay{-1};
+
+    RelayedLog() {
+        host.GetWidget()->resize(640, 480);
+        context.m_pCurrentDoc = &doc;
+        view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
+        host.GetWidget()->show();
+        QCoreApplication::processEvents();
+        edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
+        doc.OpenChatLink("abc", "127.0.0.1", 1);
+        relay = ::accept(listener.fd(), nullptr, nullptr);
+        char join[64];
+        (void)::recv(relay, join, sizeof join, 0);
+    }
+    ~RelayedLog() {
+        ::close(relay);
+        doc.CloseChatLink();
+    }
+    RelayedLog(const RelayedLog&) = delete;
+    RelayedLog& operator=(const RelayedLog&) = delete;
+};
 
 // A relay on loopback that writes `records` one-text records in a single send.
 double BurstRecordsPerSecond(const std::string& line, int records, bool* repainted) {
-    const nettest::Listener listener(1);
-    const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
-
-    CMireloDoc doc;
-    HostWnd host;
-    host.GetWidget()->resize(640, 480);
-    CMireloView view;
-    CCreateContext context;
-    context.m_pCurrentDoc = &doc;
-    view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
-    host.GetWidget()->show();
-    auto* edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
-
-    doc.OpenChatLink("abc", "127.0.0.1", 1);
-    const int relay = ::accept(listener.fd(), nullptr, nullptr);
-    char join[64];
-    (void)::recv(relay, join, sizeof join, 0);
+    RelayedLog log;
+    QPlainTextEdit* edit = log.edit;
+    const int relay = log.relay;
 
     std::string segment;
     for (int i = 0; i < records; ++i) {
@@ -209,11 +228,108 @@ double BurstRecordsPerSecond(const std::string& line, int records, bool* repaint
     WaitUntil([&] { return paints > 0; }, 2000);
     edit->viewport()->removeEventFilter(&counter);
     *repainted = paints > 0;
-
-    ::close(relay);
-    doc.CloseChatLink();
     if (shown != records) std::fprintf(stderr, "burst: only %d of %d records shown\n", shown, records);
     return shown == records ? records / seconds : 0;
+}
+
+struct Flood {
+    double longestPassMs{0};
+    double shownMs{0};
+};
+
+// One record whose last entry is "end" behind entries-1 copies of line: flag, empty body, count.
+std::string FloodRecord(const std::string& line, int entries) {
+    std::string bytes("\0\0\0", 3);
+    const auto n = static_cast<std::uint32_t>(entries);
+    auto put = [&](std::uint32_t v, int width) {
+        for (int i = 0; i < width; ++i) bytes += static_cast<char>(v >> (8 * i));
+    };
+    if (n < 0xFFFF) {
+        put(n, 2);
+    } else {
+        put(0xFFFF, 2);
+        put(n, 4);
+    }
+    for (int i = 0; i + 1 < entries; ++i) {
+        bytes += static_cast<char>(line.size());
+        bytes += line;
+    }
+    return bytes +
+           "\x03"
+           "end";
+}
+
+bool EndShown(const QPlainTextEdit* edit) {
+    QTextBlock last = edit->document()->lastBlock();
+    if (last.text().isEmpty()) last = last.previous();
+    return last.text() == QLatin1String("end");
+}
+
+// The record comes from a relay on loopback, written by a thread of its own so that the client's
+// waits for the rest of a record are answered. Wall clock: a pass is what the user waits for.
+Flood LogFlood(const std::string& line, int entries) {
+    RelayedLog log;
+    QPlainTextEdit* edit = log.edit;
+    const int relay = log.relay;
+    const std::string record = FloodRecord(line, entries);
+
+    Flood flood;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread writer([&] {
+        for (std::size_t sent = 0; sent < record.size();) {
+            const ssize_t n = ::send(relay, record.data() + sent, record.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+    });
+    QElapsedTimer pass;
+    while (!EndShown(edit) && clock.elapsed() < 120000) {
+        pass.start();
+        QCoreApplication::processEvents();
+        flood.longestPassMs = std::max(flood.longestPassMs, static_cast<double>(pass.nsecsElapsed()) / 1e6);
+    }
+    flood.shownMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    writer.join();
+    if (!EndShown(edit)) std::fprintf(stderr, "flood of %d entries: the last was not shown\n", entries);
+    return flood;
+}
+
+// The bare widget with the log's line limit, given the same lines already converted, in one pass:
+// its longest pass is the whole.
+double BareFloodMs(const std::string& line, int entries) {
+    QWidget host;
+    host.resize(640, 480);
+    auto* edit = new QPlainTextEdit(&host);
+    edit->resize(640, 480);
+    edit->setReadOnly(true);
+    edit->setMaximumBlockCount(CMireloView::kMaxLines);
+    edit->document()->setUndoRedoEnabled(false);
+    host.show();
+    QCoreApplication::processEvents();
+    const QString text = QString::fromUtf8(cp932::ToUtf8(line));
+    const QString end = QStringLiteral("end");
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i + 1 < entries; ++i) edit->appendPlainText(text);
+    edit->appendPlainText(end);
+    QCoreApplication::processEvents();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Figures only: how long the longest pass and the whole take, beside the bare widget.
+void CompareFlood(const char* what, const std::string& line, int entries, int runs) {
+    std::vector<double> logPass, logShown, bareShown;
+    for (int i = 0; i < runs; ++i) {
+        const Flood log = LogFlood(line, entries);
+        logPass.push_back(log.longestPassMs);
+        logShown.push_back(log.shownMs);
+        bareShown.push_back(BareFloodMs(line, entries));
+    }
+    std::printf("%s\n", what);
+    passmark::Print("  CMireloView, longest pass", logPass, "ms");
+    passmark::Print("  CMireloView, until all shown", logShown, "ms");
+    passmark::Print("  QPlainTextEdit, longest pass = until all shown", bareShown, "ms");
 }
 
 }  // namespace
@@ -226,34 +342,36 @@ int main(int argc, char** argv) {
     const std::string line = Line40();
     const int runs = quick ? 3 : 5;
 
-    std::printf("lines of 40 bytes (%zu characters + line break); CPU time, medians of %d interleaved runs\n",
+    std::printf("lines of 40 bytes (%zu characters + line break); CPU time, %d interleaved rounds\n",
                 cp932::ToUtf16(line).size(), runs);
-    std::printf("%-34s %14s %14s %8s %s\n", "", "CMireloView", "QPlainTextEdit", "speed", "goal");
-    const Compared one = Compare(line, 1, quick ? 500 : 2000, runs);
-    std::printf("%-34s %11.0f ns %11.0f ns %7.2fx %s\n", "per line, one line per pass", one.log, one.base,
-                one.speed(), ">= 1.0x");
-    const Compared batch = Compare(line, 1000, quick ? 5000 : 20000, runs);
-    std::printf("%-34s %11.0f ns %11.0f ns %7.2fx %s\n", "per line, 1000 lines per pass", batch.log,
-                batch.base, batch.speed(), ">= 1.0x");
+    bool met = Compare("one line per pass", line, 1, quick ? 500 : 2000, runs);
+    met &= Compare("1000 lines per pass", line, 1000, quick ? 5000 : 20000, runs);
 
     std::vector<double> growths;
-    Phase fill;
+    int filled = 0;
     for (int i = 0; i < (quick ? 1 : 3); ++i) {
-        fill = LogPhase(line, 1000, 1 << 30);
+        const Phase fill = LogPhase(line, 1000, 1 << 30);
         growths.push_back(fill.lastNsPerLine / fill.firstNsPerLine);
+        filled = fill.lines;
     }
-    const double growth = Median(growths);
-    std::printf(
-        "growth to the limit (%d lines, 1000 per pass): first 1000 %.0f ns, last 1000 %.0f ns per line, "
-        "last/first %.2f (goal <= 1.2)\n",
-        fill.lines, fill.firstNsPerLine, fill.lastNsPerLine, growth);
+    std::printf("growth to the limit (%d lines, 1000 per pass)\n", filled);
+    met &= passmark::Report("  last 1000 / first 1000 lines", growths, "",
+                            {1.2, passmark::Better::Lower, kNoiseMargin});
 
-    bool repainted = false;
-    const double rps = BurstRecordsPerSecond(line, 10000, &repainted);
-    std::printf(
-        "burst of 10000 records in one segment: %.0f records/s (goal >= 30000), repainted afterwards: %s\n",
-        rps, repainted ? "yes" : "no");
-    const bool met = one.speed() >= 1.0 && batch.speed() >= 1.0 && growth <= 1.2 && rps >= 30000 && repainted;
+    std::vector<double> rates;
+    bool repainted = true;
+    for (int i = 0; i < (quick ? 1 : 3); ++i) {
+        bool painted = false;
+        rates.push_back(BurstRecordsPerSecond(line, 10000, &painted));
+        repainted &= painted;
+    }
+    std::printf("burst of 10000 records in one segment, repainted afterwards: %s\n",
+                repainted ? "yes" : "no");
+    met &= passmark::Report("  records shown", rates, "per second",
+                            {30000, passmark::Better::Higher, kNoiseMargin});
+    met &= repainted;
+    CompareFlood("one record of 1,000,000 empty entries (wall clock)", "", 1000000, quick ? 1 : 3);
+    CompareFlood("one record of 100,000 lines (wall clock)", line, 100000, quick ? 1 : 3);
     std::printf("goals %s\n", met ? "met" : "missed");
     return met ? 0 : 1;
 }

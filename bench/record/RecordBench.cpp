@@ -2,13 +2,14 @@
 // way to do the same work over the same bytes (the baseline): a straight-line decoder with the
 // same checks that fills a plain struct of std::string and std::vector, and a writer of such
 // structs. For reference also a zero-copy parser that only points into the bytes, and memcpy.
-// Ends with the CArchive / plain speed ratios and allocations per record.
+// Ends with min / median / max of the CArchive / plain speed ratios over interleaved rounds, the
+// allocations per record, and whether the goals are met (exit status 1 if not).
 //
-//   build-*/bench/record/bench_record [--benchmark_repetitions=15
-//       --benchmark_enable_random_interleaving=true ...]   (interleaved runs on a busy machine)
+//   build-*/bench/record/bench_record [--benchmark_repetitions=N ...]   (default: 15 interleaved rounds)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/PassMark.h"
 #include "chat/CMsg.h"
 #include "chat/RecordCodec.h"
 #include "framework/core/CArchive.h"
@@ -345,65 +347,81 @@ BENCHMARK(BM_Write_CArchive);
 BENCHMARK(BM_Write_Plain);
 BENCHMARK(BM_Write_Memcpy);
 
-// Prints as usual and keeps each benchmark's time per iteration for the closing summary.
-// With repetitions it takes their median, which a busy machine's slow runs move least.
+// Shows the aggregates of each benchmark's repetitions and keeps every repetition's time per
+// record, so that the closing summary can give min / median / max of the rounds.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     SummaryReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> shown;
         for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Aggregate && !median) continue;
-            Sample& s = m_samples[r.run_name.function_name];
-            if (median) {
-                s = Sample{};
-                s.fromMedian = true;
-            } else if (s.fromMedian) {
-                continue;
-            }
-            s.seconds += r.GetAdjustedRealTime();
-            s.runs += 1;
-            if (const auto it = r.counters.find("allocs/rec"); it != r.counters.end()) s.allocs = it->second;
+            if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1) shown.push_back(r);
+            if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
+            Rounds& s = m_rounds[r.run_name.function_name];
+            s.nsPerRecord.push_back(r.GetAdjustedRealTime() / kRecords);
+            if (const auto it = r.counters.find("allocs/rec"); it != r.counters.end())
+                s.allocs.push_back(it->second);
         }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
-    void Summary() const {
-        auto typical = [&](const char* name) {
-            const auto it = m_samples.find(name);
-            return it == m_samples.end() || it->second.runs == 0 ? 0.0 : it->second.seconds / it->second.runs;
-        };
+    // Rounds of the two sides are paired in the order they ran; with random interleaving each pair
+    // ran close together, so a busy spell slows both sides of it alike.
+    bool Summary() const {
+        bool met = true;
         for (const char* dir : {"Read", "Write"}) {
             const std::string prefix = std::string("BM_") + dir + "_";
-            const double archive = typical((prefix + "CArchive").c_str());
-            const double plain = typical((prefix + "Plain").c_str());
-            if (archive <= 0 || plain <= 0) continue;
-            std::printf(
-                "%-5s CArchive + CMsg: %.1f ns per record, plain baseline: %.1f ns per record, "
-                "speed ratio %.2f (goal 0.80); allocations per record %.2f vs %.2f\n",
-                dir, archive / kRecords, plain / kRecords, plain / archive,
-                m_samples.at(prefix + "CArchive").allocs, m_samples.at(prefix + "Plain").allocs);
+            const auto archive = m_rounds.find(prefix + "CArchive");
+            const auto plain = m_rounds.find(prefix + "Plain");
+            if (archive == m_rounds.end() || plain == m_rounds.end()) continue;
+            const std::size_t n =
+                std::min(archive->second.nsPerRecord.size(), plain->second.nsPerRecord.size());
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < n; ++i)
+                ratios.push_back(plain->second.nsPerRecord[i] / archive->second.nsPerRecord[i]);
+            std::printf("%s\n", dir);
+            passmark::Print("  CArchive + CMsg", archive->second.nsPerRecord, "ns per record");
+            passmark::Print("  plain baseline", plain->second.nsPerRecord, "ns per record");
+            met &= passmark::Report("  speed ratio (plain / CArchive)", ratios, "", kSpeedGoal);
+            const double ours = passmark::SpreadOf(archive->second.allocs).median;
+            const double theirs = passmark::SpreadOf(plain->second.allocs).median;
+            // Reading must allocate less than the plain decoder; writing allocates nothing on either
+            // side but the archive's one buffer for every 1000 records (hence the 0.01 of slack).
+            const bool fewer = std::string(dir) == "Read" ? ours < theirs : ours <= theirs + 0.01;
+            std::printf("  allocations per record: %.2f vs %.2f (goal %s): %s\n", ours, theirs,
+                        std::string(dir) == "Read" ? "fewer" : "no more", fewer ? "met" : "missed");
+            met &= fewer;
         }
+        std::printf("goals %s\n", met ? "met" : "missed");
+        return met;
     }
 
 private:
-    struct Sample {
-        double seconds{0};
-        int runs{0};
-        double allocs{0};
-        bool fromMedian{false};
+    static constexpr passmark::Goal kSpeedGoal{1.0, passmark::Better::Higher, 0.05};
+    struct Rounds {
+        std::vector<double> nsPerRecord;
+        std::vector<double> allocs;
     };
-    std::map<std::string, Sample> m_samples;
+    std::map<std::string, Rounds> m_rounds;
 };
 
 }  // namespace
 
+// Without flags of its own it runs 15 interleaved rounds of every benchmark.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=15";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin() + 1, args.end(),
+                     [](const char* a) { return std::strncmp(a, "--benchmark_repetitions", 23) == 0; })) {
+        args.push_back(repetitions.data());
+        args.push_back(interleave.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Summary();
+    const bool met = reporter.Summary();
     benchmark::Shutdown();
-    return 0;
+    return met ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // A server sends 10 000 "dsp" lines in one burst; the dialog must show the newest of them (its box
 // keeps at most 2,000 lines, dropping the oldest in batches, so "shown" stays a little under that),
 // and a line at the end of the burst must not cost much more than one at the start (goal: at most
-// twice).
+// twice: the median of the runs, with a 5% noise margin; exit status 1 when missed).
 //   bench_search_burst [lines] [runs]
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/PassMark.h"
 #include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
 #include "res/ProgramResources.h"
@@ -85,10 +86,18 @@ int main(int argc, char** argv) {
 
     std::printf("%d dsp lines in one burst, %d runs\n", lines, runs);
     std::printf("run  shown  first 1000 (us/line)  last 1000 (us/line)  ratio\n");
+    std::vector<double> ratios;
+    bool allTimed = true;
     for (int r = 0; r < runs; ++r) {
         const Figures f = RunOnce(lines);
-        std::printf("%3d  %5d  %20.1f  %19.1f  %5.2f\n", r + 1, f.shown, f.startUs, f.endUs,
-                    f.startUs > 0 ? f.endUs / f.startUs : 0.0);
+        const double ratio = f.startUs > 0 ? f.endUs / f.startUs : 0.0;
+        std::printf("%3d  %5d  %20.1f  %19.1f  %5.2f\n", r + 1, f.shown, f.startUs, f.endUs, ratio);
+        allTimed &= f.startUs > 0;
+        ratios.push_back(ratio);
     }
-    return 0;
+    const bool met =
+        passmark::Report("last 1000 / first 1000 lines", ratios, "", {2.0, passmark::Better::Lower, 0.05}) &&
+        allTimed;
+    std::printf("goals %s\n", met ? "met" : "missed");
+    return met ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 # a minimal Qt Widgets program (the baseline; baseline-ja is the same with Japanese texts in the
 # program's Japanese font) and HexChat (a desktop chat client), N runs each,
 # interleaved. Every program runs as an unprivileged user, as a user starts it: as root, the script
-# creates one (mirelo-bench) for this. Runs under Xvfb; starts one when DISPLAY is unset or when the
-# unprivileged user cannot reach it.
+# creates one (mirelo-bench) for this and removes it at the end. Runs under Xvfb; starts one when
+# DISPLAY is unset or when the unprivileged user cannot reach it. Exits 1 when mirelo misses its
+# goal against baseline-ja (medians of time and peak memory at most 1.0x, 5% noise margin).
 #   bench/startup/run.sh [BUILD_DIR] [RUNS]      (defaults: build, 10)
 set -euo pipefail
 
@@ -17,10 +18,14 @@ cmake --build "$build" --target mirelo bench_startup bench_startup_baseline >/de
 
 # Root's programs behave otherwise (HexChat's first window is a warning about running as root).
 as_user=()
+created_user=
 if [ "$(id -u)" -eq 0 ]; then
     bench_user=mirelo-bench
-    id "$bench_user" >/dev/null 2>&1 ||
+    # Made for this run and removed at its end; one that was there before stays.
+    if ! id "$bench_user" >/dev/null 2>&1; then
         useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$bench_user"
+        created_user=$bench_user
+    fi
     as_user=(setpriv --reuid="$(id -u "$bench_user")" --regid="$(id -g "$bench_user")" --clear-groups --)
     export USER=$bench_user LOGNAME=$bench_user
 fi
@@ -31,6 +36,7 @@ xvfb_pid=
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
+    if [ -n "${created_user:-}" ]; then userdel "$created_user" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 

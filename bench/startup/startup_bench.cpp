@@ -2,6 +2,9 @@
 // time from exec to its main window being mapped (seen on the root window, the same way for every
 // program) and the peak resident set (VmHWM) once the program has settled after that.
 //   startup_bench RUNS SETTLE_MS NAME[=WINDOW] COMMAND [NAME[=WINDOW] COMMAND ...]
+// The first program is held to the goal against the one named baseline-ja (a bare window in the
+// same Japanese font): medians of time and peak memory at most 1.0x, with a 5% noise margin; the
+// exit status is 1 when a goal is missed.
 // COMMAND is split on blanks. WINDOW, when given, is the main window's exact title or class: a
 // program whose first window is some other box is timed at the window a user came for.
 // Programs that print "mirelo-shown <ns>" on stderr also get their own exposure time reported.
@@ -25,6 +28,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/support/PassMark.h"
 
 extern char** environ;
 
@@ -149,20 +154,13 @@ Sample RunOnce(Display* display, const Program& program, int settleMs) {
     return sample;
 }
 
-struct Spread {
-    double min{-1};
-    double median{-1};
-    double max{-1};
-};
+using passmark::Spread;
 
-// Over the runs that produced the figure (a negative value is a run without it).
+// Over the runs that produced the figure (a negative value is a run without it); all -1 if none did.
 Spread SpreadOf(std::vector<double> values) {
     values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }), values.end());
-    if (values.empty()) return {};
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {values.front(), n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2,
-            values.back()};
+    if (values.empty()) return {-1, -1, -1};
+    return passmark::SpreadOf(std::move(values));
 }
 
 std::string Cell(const Spread& s) {
@@ -230,10 +228,21 @@ int main(int argc, char** argv) {
     std::printf(
         "(min / median / max over interleaved runs; mapped = the main window mapped, seen on the root "
         "window)\n");
-    for (std::size_t i = 1; i < programs.size(); ++i)
-        if (times[0] > 0 && times[i] > 0 && peaks[0] > 0 && peaks[i] > 0)
-            std::printf("%s / %s (medians): time %.2fx, peak RSS %.2fx\n", programs[0].name.c_str(),
-                        programs[i].name.c_str(), times[0] / times[i], peaks[0] / peaks[i]);
+    bool met = true;
+    constexpr passmark::Goal kGoal{1.0, passmark::Better::Lower, 0.05};
+    for (std::size_t i = 1; i < programs.size(); ++i) {
+        if (times[0] <= 0 || times[i] <= 0 || peaks[0] <= 0 || peaks[i] <= 0) continue;
+        const double time = times[0] / times[i];
+        const double peak = peaks[0] / peaks[i];
+        std::printf("%s / %s (medians): time %.2fx, peak RSS %.2fx", programs[0].name.c_str(),
+                    programs[i].name.c_str(), time, peak);
+        if (programs[i].name == "baseline-ja") {
+            const bool ok = kGoal.MetBy(time) && kGoal.MetBy(peak);
+            std::printf(" (goal <= 1.0x each, noise margin 5%%): %s", ok ? "met" : "missed");
+            met &= ok;
+        }
+        std::printf("\n");
+    }
     XCloseDisplay(display);
-    return 0;
+    return met ? 0 : 1;
 }

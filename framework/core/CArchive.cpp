@@ -117,7 +117,7 @@ void CArchive::Write(const void* lpBuf, UINT nMax) {
 }
 
 CArchive& CArchive::WriteString(const CString& s) {
-    const std::size_t n = s.str().size();
+    const std::size_t n = s.size();
     if (n > 0xFFFFFFFFu) ThrowBound();  // no length form can carry it
     const auto len = static_cast<DWORD>(n);
     if (len < wire::kByteEscape) {
@@ -130,7 +130,7 @@ CArchive& CArchive::WriteString(const CString& s) {
             *this << wire::kWordEscape << len;
         }
     }
-    Write(s.str().data(), len);
+    Write(s.data(), len);
     return *this;
 }
 
@@ -275,18 +275,18 @@ DWORD CArchive::ReadStringSlow(CString& s, DWORD nMaxBytes, bool bToZero) {
             const void* zero = bToZero ? std::memchr(text, 0, len) : nullptr;
             const std::size_t keep =
                 zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len;
-            // Built at its size and moved in: cheaper than assigning through the old string.
-            s.str() = std::string(text, keep);
+            s.Assign(text, keep);
             m_rcur += len;
             return len;
         }
-        std::string text;
+        CString text;
         ReadText(text, len);
-        if (const auto zero = bToZero ? text.find('\0') : std::string::npos; zero != std::string::npos) {
+        if (const auto zero = bToZero ? text.view().find('\0') : std::string_view::npos;
+            zero != std::string_view::npos) {
             text.resize(zero);
             text.shrink_to_fit();  // a long declared text cut short keeps no room for the rest
         }
-        s.str() = std::move(text);
+        s = std::move(text);
         return len;
     }
     bool inner = false;
@@ -298,7 +298,7 @@ DWORD CArchive::ReadStringSlow(CString& s, DWORD nMaxBytes, bool bToZero) {
         for (char16_t& u : units) u = static_cast<char16_t>(u >> 8 | u << 8);
     }
     if (const auto zero = units.find(u'\0'); zero != std::u16string::npos) units.resize(zero);
-    s.str() = cp932::FromUtf16(units);
+    s = CString(cp932::FromUtf16(units));
     return static_cast<DWORD>(bytes);
 }
 

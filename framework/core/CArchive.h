@@ -77,10 +77,10 @@ public:
     }
     CArchive& operator<<(const CString& s) {
         // Short texts (the usual chat line) go straight into the buffer when they fit.
-        const std::size_t n = s.str().size();
+        const std::size_t n = s.size();
         if (n<wire::kByteEscape&& static_cast<std::size_t>(m_wlim - m_wcur)> n) {
             *m_wcur++ = static_cast<BYTE>(n);
-            std::memcpy(m_wcur, s.str().data(), n);
+            std::memcpy(m_wcur, s.data(), n);
             m_wcur += n;
             return *this;
         }
@@ -120,10 +120,9 @@ public:
             const std::size_t len = *m_rcur;
             const auto* text = reinterpret_cast<const char*>(m_rcur + 1);
             const void* zero = bToZero ? std::memchr(text, 0, len) : nullptr;
-            // Built at its size and moved in: cheaper than assigning through the old string.
-            s.str() = std::string(text, zero != nullptr
-                                            ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
-                                            : len);
+            // Straight from the buffer into its place; a short text needs no block of its own.
+            s.Assign(text,
+                     zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len);
             m_rcur += 1 + len;
             return static_cast<DWORD>(len);
         }

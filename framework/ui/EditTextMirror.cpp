@@ -135,13 +135,13 @@ int EditTextMirror::Length() {
 
 void EditTextMirror::CopyTo(CString& rText) {
     Refresh();
-    std::string& out = rText.str();
-    const std::string& text = m_text.str();
+    CString& out = rText;
+    const std::string_view text = m_text.view();
     if (m_copiedTo == &out && m_copiedGeneration == m_generation && out.size() == m_copiedSize &&
         m_copiedSize <= text.size()) {
-        out.append(text, m_copiedSize);
+        out.append(text.data() + m_copiedSize, text.size() - m_copiedSize);
     } else {
-        out.assign(text);
+        out.Assign(text.data(), text.size());
     }
     m_copiedTo = &out;
     m_copiedSize = out.size();
@@ -251,7 +251,7 @@ void EditTextMirror::RemoveTopBlocks(int nBlocks) {
         std::size_t bytes = 0;
         for (QTextBlock b = doc->firstBlock(); b != first; b = b.next())
             bytes += static_cast<std::size_t>(widgettext::ByteLength(b.text())) + 2;
-        m_text.str().erase(0, bytes);
+        m_text.Delete(0, static_cast<int>(bytes));
     }
     QTextCursor cursor(doc);
     cursor.setPosition(first.position(), QTextCursor::KeepAnchor);

@@ -66,7 +66,7 @@ private:
     bool m_burst{false};
     // What CopyTo handed over last: which string, how much, and at which generation of the text
     // (it changes whenever the text changes other than by an append).
-    const std::string* m_copiedTo{nullptr};
+    const CString* m_copiedTo{nullptr};
     std::size_t m_copiedSize{0};
     unsigned m_generation{0};
     unsigned m_copiedGeneration{0};

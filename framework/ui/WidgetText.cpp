@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 #include "framework/core/Cp932.h"
 #include "framework/ui/EditTextMirror.h"
@@ -41,13 +42,15 @@ QString ToQtLines(std::string_view cp932) {
 
 CString FromQtLines(const QString& text) {
     CString bytes = FromQt(text);
-    std::string crlf;
-    crlf.reserve(bytes.str().size() + bytes.str().size() / 16);
-    for (const char c : bytes.str()) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
+    const std::string_view lf = bytes.view();
+    CString crlf;
+    crlf.resize(lf.size() + static_cast<std::size_t>(std::count(lf.begin(), lf.end(), '\n')));
+    char* out = crlf.data();
+    for (const char c : lf) {
+        if (c == '\n') *out++ = '\r';
+        *out++ = c;
     }
-    return CString(std::move(crlf));
+    return crlf;
 }
 
 namespace {

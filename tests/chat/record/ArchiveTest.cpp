@@ -165,7 +165,8 @@ TEST(Archive, RecordTextsAndEntriesShareOneBudget) {
 // An empty list costs nothing and a list one block however long: a typical record allocates only
 // for its texts longer than a string holds inline, and a declared count alone reserves little.
 TEST(Archive, AListAllocatesOnceAndAnEmptyOneNever) {
-    const std::string longText(40, 'y');
+    auto entry = [](std::size_t n) { return std::string(1, static_cast<char>(n)) + std::string(n, 'y'); };
+    const std::size_t inlineBytes = CString::kLocalBytes;
     const struct {
         const char* name;
         std::string bytes;
@@ -173,7 +174,11 @@ TEST(Archive, AListAllocatesOnceAndAnEmptyOneNever) {
     } cases[] = {
         {"greeting, empty list", Hex("0000 06 766572663031 0000"), 0},
         {"two short entries", Hex("0000 00 0200 03616263 026465"), 1},
-        {"two long entries", Hex("0000 00 0200 28") + longText + Hex("28") + longText, 3},
+        {"a body and two entries just held inline",
+         Hex("0000") + entry(inlineBytes) + Hex("0200") + entry(inlineBytes) + entry(inlineBytes), 1},
+        {"two entries one byte longer", Hex("0000 00 0200") + entry(inlineBytes + 1) + entry(inlineBytes + 1),
+         3},
+        {"a body one byte longer", Hex("0000") + entry(inlineBytes + 1) + Hex("0000"), 1},
         {"an entry cut at a zero byte", Hex("0000 00 0100 28 61") + std::string(39, '\0'), 1},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/core/CString.h"
 #include "framework/core/CStringList.h"
 #include "tests/support/CStringPrinter.h"
@@ -91,6 +93,64 @@ TEST(CString, Concatenation) {
     EXPECT_EQ(s, "xyz");
     s.Append("\0w", 2);
     EXPECT_EQ(s.GetLength(), 5);
+}
+
+// Texts on both sides of what the object holds inline, copied, moved and grown into each other's
+// kind: the bytes and their closing NUL survive every change of storage.
+TEST(CString, KeepsItsBytesAcrossInlineAndHeapStorage) {
+    const std::size_t lengths[] = {
+        0, 1, CString::kLocalBytes - 1, CString::kLocalBytes, CString::kLocalBytes + 1, 1000};
+    auto text = [](std::size_t n, char first) {
+        std::string t(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<char>(first + static_cast<char>(i % 23));
+        return t;
+    };
+    auto expectHolds = [](const CString& s, const std::string& want) {
+        EXPECT_EQ(s.str(), want);
+        EXPECT_EQ(s.GetString()[s.GetLength()], '\0');
+    };
+    for (const std::size_t n : lengths) {
+        SCOPED_TRACE(n);
+        const std::string a = text(n, 'a');
+        CString s(a);
+        expectHolds(s, a);
+        CString copy(s);
+        expectHolds(copy, a);
+        CString moved(std::move(copy));
+        expectHolds(moved, a);
+        expectHolds(copy, "");  // NOLINT(bugprone-use-after-move): a moved-from text is empty
+        copy += "x";
+        expectHolds(copy, "x");
+        for (const std::size_t m : lengths) {
+            const std::string b = text(m, 'A');
+            CString other(b);
+            other = s;
+            expectHolds(other, a);
+            other = CString(b);
+            expectHolds(other, b);
+            other += s;
+            expectHolds(other, b + a);
+            other.Assign(other.data() + m, n);  // from its own bytes
+            expectHolds(other, a);
+        }
+        CString twice(s);
+        twice += twice;
+        expectHolds(twice, a + a);
+        twice.Delete(1, static_cast<int>(n));
+        std::string once = a + a;
+        once.erase(std::min<std::size_t>(1, once.size()), n);
+        expectHolds(twice, once);
+        CString grown(s);
+        grown.resize(n + 60);
+        expectHolds(grown, a + std::string(60, '\0'));
+        grown.resize(n);
+        grown.shrink_to_fit();
+        expectHolds(grown, a);
+    }
+    CString s("abc");
+    EXPECT_EQ(s.Delete(1, 99), 1);
+    EXPECT_EQ(s, "a");
+    EXPECT_EQ(s.Delete(5), 1);
 }
 
 TEST(AfxFormatStrings, ReplacesOnceAndNeverRescans) {
