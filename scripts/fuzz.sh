@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) in build-fuzz and runs each for its share
 # of the given time. Fails on any finding; prints the executions done.
+# Every input that once failed a target is kept in fuzz/regressions/<target>/ and replayed first:
+# a target that fails one of them is not fuzzed.
 # Usage: scripts/fuzz.sh [SECONDS]   (default 60, shared among the targets)
 #   FUZZ_JOBS=N   run N fuzzing processes per target at once (default 1)
 set -euo pipefail
@@ -31,6 +33,18 @@ executed=0
 failed=0
 for exe in "${targets[@]}"; do
   name=$(basename "$exe"); name=${name#fuzz_}
+  mapfile -t regressions < <(find "$root/fuzz/regressions/$name" -type f 2>/dev/null | sort)
+  if [ ${#regressions[@]} -gt 0 ]; then
+    echo "== fuzz_$name: ${#regressions[@]} regression input(s)"
+    replay=$build/logs/$name-regressions.log
+    mkdir -p "$build/logs"
+    if ! "$exe" -rss_limit_mb=256 -malloc_limit_mb=256 -detect_leaks=1 "${regressions[@]}" >"$replay" 2>&1; then
+      echo "   fuzz_$name FAILS A REGRESSION INPUT; log in $replay" >&2
+      grep -hs -B2 -A20 -e '^==[0-9]*==ERROR' -e 'runtime error:' -e 'check failed' "$replay" | head -60 >&2 || true
+      failed=1
+      continue
+    fi
+  fi
   seeds=$root/fuzz/corpus/$name
   work=$root/fuzz-corpus/$name          # grows while fuzzing; not kept in git
   logs=$build/logs/$name
@@ -54,6 +68,7 @@ for exe in "${targets[@]}"; do
   findings=$(find "$artifacts" -type f | wc -l)
   if [ $status -ne 0 ] || [ "$findings" -gt 0 ] || grep -qs -e '^==[0-9]*==ERROR' -e 'runtime error:' "$logs"/*.log; then
     echo "   fuzz_$name FOUND A PROBLEM (exit $status, $findings artifact(s) in $artifacts); logs in $logs" >&2
+    echo "   once mended, keep each artifact in fuzz/regressions/$name/" >&2
     grep -hs -A20 -e '^==[0-9]*==ERROR' -e 'runtime error:' -e 'check failed' "$logs"/*.log | head -60 >&2 || true
     failed=1
   fi
