@@ -65,7 +65,11 @@ for exe in "${targets[@]}"; do
   runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s+=$1} END {print s+0}')
   executed=$((executed + runs))
   echo "   fuzz_$name: $runs executions"
-  findings=$(find "$artifacts" -type f | wc -l)
+  # A slow unit is only an input that once took over ten seconds, on a machine that may have been
+  # busy with other work; it is named, not counted as a finding (a real hang ends in a timeout).
+  slow=$(find "$artifacts" -type f -name 'slow-unit-*' | wc -l)
+  [ "$slow" -eq 0 ] || echo "   fuzz_$name: $slow slow unit(s) in $artifacts (replay them to see whether they still are)"
+  findings=$(find "$artifacts" -type f ! -name 'slow-unit-*' | wc -l)
   if [ $status -ne 0 ] || [ "$findings" -gt 0 ] || grep -qs -e '^==[0-9]*==ERROR' -e 'runtime error:' "$logs"/*.log; then
     echo "   fuzz_$name FOUND A PROBLEM (exit $status, $findings artifact(s) in $artifacts); logs in $logs" >&2
     echo "   once mended, keep each artifact in fuzz/regressions/$name/" >&2
