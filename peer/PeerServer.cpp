@@ -297,12 +297,14 @@ void PeerServer::AcceptAll(Listener& l) {
         }
         ConnId id = nextId_++;
         auto& c = connections_[id];
-        c = std::make_unique<Connection>(fd, id, l.service, l.channel, ntohl(sin.sin_addr.s_addr), Endpoint(sin),
-                                         now_);
+        c = std::make_unique<Connection>(fd, id, l.service, l.channel, ntohl(sin.sin_addr.s_addr),
+                                         Endpoint(sin), now_);
         sockaddr_in local{};
         socklen_t localLen = sizeof local;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) == 0) c->user = LoopbackOwner(sin, local);
-        Log(id, "connect from " + Endpoint(sin) + (c->user ? " uid " + std::to_string(*c->user) : std::string{}));
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) == 0)
+            c->user = LoopbackOwner(sin, local);
+        Log(id,
+            "connect from " + Endpoint(sin) + (c->user ? " uid " + std::to_string(*c->user) : std::string{}));
         l.service->OnConnect(id, l.channel);
     }
 }

@@ -65,8 +65,7 @@ void SendAll(int fd, const char* text) {
 // One second start's connection: read its line, answer, close.
 class Request {
 public:
-    Request(int fd, CString name)
-        : m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read) {
+    Request(int fd, CString name) : m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read) {
         m_deadline.setSingleShot(true);
         m_deadline.start(kRequestTimeoutMs);
     }

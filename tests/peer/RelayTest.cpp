@@ -247,7 +247,8 @@ bool AsAnotherUser(const std::function<void()>& steps) {
         _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = -1;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // A handle is no secret: another user of the machine who learns one cannot take the searcher's

@@ -138,8 +138,8 @@ TEST(HandleFileSave, ThroughTheUsersOwnLinkReplacesWhatItLeadsTo) {
              ::symlink(std::filesystem::absolute("dots/mirelo.ini").c_str(), "mirelo.ini");
          },
          "dots/mirelo.ini", 0666 & ~mask},
-        {"link to a file not made yet", [] { ::symlink("dots/mirelo.ini", "mirelo.ini"); },
-         "dots/mirelo.ini", 0666 & ~mask},
+        {"link to a file not made yet", [] { ::symlink("dots/mirelo.ini", "mirelo.ini"); }, "dots/mirelo.ini",
+         0666 & ~mask},
     };
     for (const Case& c : cases) {
         TempWorkingDir cwd{"mirelo-search"};
