@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,10 +13,12 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "app/SingleInstance.h"
+#include "framework/ui/InstanceChannel.h"
 #include "framework/ui/InstanceFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -165,6 +168,34 @@ TEST_F(ProcessTest, IdleConnectionsDoNotKeepASecondStartFromRaisingTheWindow) {
         EXPECT_EQ(::recv(fd, &c, 1, 0), 0);
         ::close(fd);
     }
+}
+
+// With every place taken and the listen queue full as well, asking waits no longer than its limit.
+TEST_F(ProcessTest, AskingAFullInstanceWaitsNoLongerThanItsLimit) {
+    apptest::ChildProcess first(MIRELO_APP_PROBE, With({{"PROBE_MODE", "lock-only"}}));
+    ASSERT_TRUE(first.WaitForLine("listening"));
+    const std::string path = AfxInstancePath("mirelo", ".sock").str();
+    std::vector<int> idle;
+    for (int i = 0; i < 8; ++i) idle.push_back(ConnectTo(path));
+    // Then connections nobody takes, until the queue refuses one; again after a pause, in case the
+    // instance took some of them in meanwhile for the places of the first.
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const auto fill = [&] {
+        int added = 0;
+        for (;; ++added) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            idle.push_back(fd);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return added;
+        }
+    };
+    for (int round = 0; round < 20 && (fill() > 0 || round == 0); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AfxAskRunningInstanceToRaise("mirelo", {}, 100), InstanceAnswer::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    for (const int fd : idle) ::close(fd);
 }
 
 TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNoWindowCarriesTheMarker) {
