@@ -199,7 +199,7 @@ InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, const Activati
     InstanceAnswer answer = InstanceAnswer::NoAnswer;
     // A running instance that is busy with other connections keeps this one in its queue; the
     // connect waits no longer than the answer would.
-    const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const timeval limit{timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     // The tokens go to nobody but this user's own instance.
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && PeerIsThisUser(fd)) {
