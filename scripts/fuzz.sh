@@ -55,12 +55,15 @@ for exe in "${targets[@]}"; do
   # Inputs up to three buffers long, so that long texts take the reads that bypass the buffer.
   flags=(-max_total_time="$per" -max_len=12288 -rss_limit_mb=256 -malloc_limit_mb=256 -detect_leaks=1
          -print_final_stats=1 -artifact_prefix="$artifacts/")
+  # The kept failing inputs seed the fuzzing too: what once failed is worth varying.
+  inputs=("$seeds")
+  [ -d "$root/fuzz/regressions/$name" ] && inputs+=("$root/fuzz/regressions/$name")
   status=0
   if [ "$jobs" -gt 1 ]; then
     # Each job writes fuzz-<n>.log in the working directory and shares the corpus.
-    (cd "$logs" && "$exe" "${flags[@]}" -jobs="$jobs" -workers="$jobs" "$work" "$seeds" >"$logs/main.log" 2>&1) || status=$?
+    (cd "$logs" && "$exe" "${flags[@]}" -jobs="$jobs" -workers="$jobs" "$work" "${inputs[@]}" >"$logs/main.log" 2>&1) || status=$?
   else
-    "$exe" "${flags[@]}" "$work" "$seeds" >"$logs/fuzz-0.log" 2>&1 || status=$?
+    "$exe" "${flags[@]}" "$work" "${inputs[@]}" >"$logs/fuzz-0.log" 2>&1 || status=$?
   fi
   runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s+=$1} END {print s+0}')
   executed=$((executed + runs))
