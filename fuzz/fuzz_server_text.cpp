@@ -54,6 +54,28 @@ std::vector<std::string> Texts(const std::uint8_t* data, std::size_t size) {
     return texts;
 }
 
+// What a box shows of a notice: the first 4096 bytes without half a double-byte character, cut
+// before the 40th line feed (and its carriage return), then "…" where anything was left out.
+std::string Shown(const std::string& text) {
+    constexpr std::size_t kBytes = 4096;
+    constexpr int kLines = 40;
+    const auto lead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t n = lead(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+        if (end + n > kBytes) break;
+        end += n;
+    }
+    int breaks = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n' && ++breaks == kLines) {
+            end = i > 0 && text[i - 1] == '\r' ? i - 1 : i;
+            break;
+        }
+    }
+    return end == text.size() ? text : text.substr(0, end) + "\x81\x63";
+}
+
 bool Ends(const std::string& text) {
     return text.starts_with("cmd") || text.starts_with("msg");
 }
@@ -174,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (command == "msg") {
             // The box takes a zero-terminated text; once answered, later notices show none.
             const std::string arg = t.substr(3);
-            if (wantBoxes.empty()) wantBoxes.push_back(arg.substr(0, arg.find('\0')));
+            if (wantBoxes.empty()) wantBoxes.push_back(Shown(arg.substr(0, arg.find('\0'))));
             wantResult = IDCANCEL;
         } else if (!open) {
             continue;  // the link is closed: nothing more is answered

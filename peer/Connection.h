@@ -2,6 +2,7 @@
 // One accepted client socket: non-blocking, its record decoder and its bounded output queue.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,7 @@ public:
     Service* service{nullptr};
     int channel{0};
     std::uint32_t host{0};
+    std::optional<std::uint32_t> user;  // where the kernel says who owns the client's socket
     std::string peerName;
     record::Decoder decoder;
     State state{State::Serving};

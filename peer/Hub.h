@@ -30,6 +30,9 @@ public:
     virtual TimePoint Now() const = 0;
     // The client's IPv4 address in host order (0 when the connection is unknown).
     virtual std::uint32_t PeerHost(ConnId id) const = 0;
+    // The user who owns the client's socket, where the client is on this machine's loopback and
+    // the kernel says (nothing otherwise).
+    virtual std::optional<std::uint32_t> PeerUser(ConnId id) const = 0;
 };
 
 // What the matchmaker tells the relay about a client it has just sent there with "cmd": the relay
@@ -37,6 +40,8 @@ public:
 struct Referral {
     std::uint64_t pair{0};  // the same for both partners of one search
     std::uint32_t host{0};  // the address the client searched from
+    // Who owned the searching socket: only the same user may take its place on the relay.
+    std::optional<std::uint32_t> user;
     std::string handle;
     bool bot{false};  // to meet the bot instead of a partner
 };

@@ -21,6 +21,7 @@ void Matchmaker::OnConnect(ConnId id, int channel) {
     Client c;
     c.channel = channel;
     c.host = hub_.PeerHost(id);
+    c.user = hub_.PeerUser(id);
     c.connectedAt = hub_.Now();
     clients_.emplace(id, c);
 }
@@ -88,7 +89,7 @@ void Matchmaker::PairWithBot(ConnId id, Client& c) {
 
 void Matchmaker::SendRelay(ConnId id, Client& c, std::uint64_t pair, bool bot) {
     c.stage = Stage::Done;
-    refer_(Referral{pair, c.host, c.handle, bot});
+    refer_(Referral{pair, c.host, c.user, c.handle, bot});
     hub_.Send(id, Texts({"dsp" + text::Found(), "cmd" + options_.AnnouncedRelay()}));
     hub_.Log(id, "cmd " + options_.AnnouncedRelay());
     // The client answers "cmd" with its closing record and a half-close, then reads until we

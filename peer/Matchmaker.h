@@ -37,6 +37,7 @@ private:
         Stage stage{Stage::Greeting};
         int channel{0};
         std::uint32_t host{0};
+        std::optional<std::uint32_t> user;
         std::string handle;
         TimePoint connectedAt;
         TimePoint searchingSince;

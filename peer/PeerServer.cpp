@@ -17,6 +17,7 @@
 #include "peer/Log.h"
 #include "peer/Matchmaker.h"
 #include "peer/Relay.h"
+#include "peer/SocketOwner.h"
 
 namespace peer {
 namespace {
@@ -154,6 +155,11 @@ TimePoint PeerServer::Now() const {
 std::uint32_t PeerServer::PeerHost(ConnId id) const {
     auto it = connections_.find(id);
     return it == connections_.end() ? 0 : it->second->host;
+}
+
+std::optional<std::uint32_t> PeerServer::PeerUser(ConnId id) const {
+    auto it = connections_.find(id);
+    return it == connections_.end() ? std::nullopt : it->second->user;
 }
 
 Connection* PeerServer::Find(ConnId id) {
@@ -294,10 +300,15 @@ void PeerServer::AcceptAll(Listener& l) {
             continue;
         }
         ConnId id = nextId_++;
-        connections_.emplace(
-            id, std::make_unique<Connection>(fd, id, l.service, l.channel, ntohl(sin.sin_addr.s_addr),
-                                             Endpoint(sin), now_));
-        Log(id, "connect from " + Endpoint(sin));
+        auto& c = connections_[id];
+        c = std::make_unique<Connection>(fd, id, l.service, l.channel, ntohl(sin.sin_addr.s_addr),
+                                         Endpoint(sin), now_);
+        sockaddr_in local{};
+        socklen_t localLen = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) == 0)
+            c->user = LoopbackOwner(sin, local);
+        Log(id,
+            "connect from " + Endpoint(sin) + (c->user ? " uid " + std::to_string(*c->user) : std::string{}));
         l.service->OnConnect(id, l.channel);
     }
 }

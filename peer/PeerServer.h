@@ -43,6 +43,7 @@ public:
     void Log(ConnId id, std::string_view event) override;
     TimePoint Now() const override;
     std::uint32_t PeerHost(ConnId id) const override;
+    std::optional<std::uint32_t> PeerUser(ConnId id) const override;
 
 private:
     struct Listener {

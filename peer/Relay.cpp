@@ -27,11 +27,14 @@ void Relay::Refer(const Referral& who, TimePoint now) {
     while (tickets_.size() > 2 * options_.maxClients) tickets_.pop_front();
 }
 
-std::optional<Referral> Relay::TakeTicket(std::uint32_t host, const std::string& handle) {
+std::optional<Referral> Relay::TakeTicket(ConnId id, const std::string& handle) {
     TimePoint now = hub_.Now();
     std::erase_if(tickets_, [&](const Ticket& t) { return t.expires <= now; });
+    const std::uint32_t host = hub_.PeerHost(id);
+    const std::optional<std::uint32_t> user = hub_.PeerUser(id);
+    // A handle is no secret (the partner sees it): on one machine, the user who searched is.
     auto it = std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) {
-        return t.who.handle == handle && SameHost(t.who.host, host);
+        return t.who.handle == handle && SameHost(t.who.host, host) && t.who.user == user;
     });
     if (it == tickets_.end()) return std::nullopt;
     Referral who = std::move(it->who);
@@ -62,7 +65,7 @@ void Relay::OnRecord(ConnId id, const record::Record& r) {
 
 void Relay::Join(ConnId id, Member& m, const std::string& notice) {
     m.handle = HandleOf(notice);
-    std::optional<Referral> who = TakeTicket(hub_.PeerHost(id), m.handle);
+    std::optional<Referral> who = TakeTicket(id, m.handle);
     if (!who) {
         // Whoever did not come through a search must not meet the next user who did.
         hub_.Log(id, "refused " + Printable(m.handle) + ": not sent here by the matchmaker");

@@ -3,7 +3,7 @@
 // the sender included (the client shows only what the relay sends).
 //
 // Pairing happens on a client's first record, its join notice, and only for a client that the
-// matchmaker sent here a moment ago (same address and handle, within the pair window); anyone else
+// matchmaker sent here a moment ago (same address, user and handle, within the pair window); anyone else
 // gets a closing record. A client sent to the bot meets the bot; otherwise it meets the partner of
 // its search once that one arrives, who then also gets the newcomer's join notice, while the
 // newcomer first gets the waiting one's. A client alone sees its own lines.
@@ -56,7 +56,7 @@ private:
     void Join(ConnId id, Member& m, const std::string& notice);
     void Deliver(ConnId id, Member& m, const std::string& text);
     void Leave(ConnId id, Member& m, const std::string& notice);
-    std::optional<Referral> TakeTicket(std::uint32_t host, const std::string& handle);
+    std::optional<Referral> TakeTicket(ConnId id, const std::string& handle);
 
     Hub& hub_;
     const Options& options_;

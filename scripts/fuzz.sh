@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) in build-fuzz and runs each for its share
 # of the given time. Fails on any finding; prints the executions done.
+# Every input that once failed a target is kept in fuzz/regressions/<target>/ and replayed first:
+# a target that fails one of them is not fuzzed.
 # Usage: scripts/fuzz.sh [SECONDS]   (default 60, shared among the targets)
 #   FUZZ_JOBS=N   run N fuzzing processes per target at once (default 1)
 set -euo pipefail
@@ -31,6 +33,18 @@ executed=0
 failed=0
 for exe in "${targets[@]}"; do
   name=$(basename "$exe"); name=${name#fuzz_}
+  mapfile -t regressions < <(find "$root/fuzz/regressions/$name" -type f 2>/dev/null | sort)
+  if [ ${#regressions[@]} -gt 0 ]; then
+    echo "== fuzz_$name: ${#regressions[@]} regression input(s)"
+    replay=$build/logs/$name-regressions.log
+    mkdir -p "$build/logs"
+    if ! "$exe" -rss_limit_mb=256 -malloc_limit_mb=256 -detect_leaks=1 "${regressions[@]}" >"$replay" 2>&1; then
+      echo "   fuzz_$name FAILS A REGRESSION INPUT; log in $replay" >&2
+      grep -hs -B2 -A20 -e '^==[0-9]*==ERROR' -e 'runtime error:' -e 'check failed' "$replay" | head -60 >&2 || true
+      failed=1
+      continue
+    fi
+  fi
   seeds=$root/fuzz/corpus/$name
   work=$root/fuzz-corpus/$name          # grows while fuzzing; not kept in git
   logs=$build/logs/$name
@@ -41,19 +55,27 @@ for exe in "${targets[@]}"; do
   # Inputs up to three buffers long, so that long texts take the reads that bypass the buffer.
   flags=(-max_total_time="$per" -max_len=12288 -rss_limit_mb=256 -malloc_limit_mb=256 -detect_leaks=1
          -print_final_stats=1 -artifact_prefix="$artifacts/")
+  # The kept failing inputs seed the fuzzing too: what once failed is worth varying.
+  inputs=("$seeds")
+  [ -d "$root/fuzz/regressions/$name" ] && inputs+=("$root/fuzz/regressions/$name")
   status=0
   if [ "$jobs" -gt 1 ]; then
     # Each job writes fuzz-<n>.log in the working directory and shares the corpus.
-    (cd "$logs" && "$exe" "${flags[@]}" -jobs="$jobs" -workers="$jobs" "$work" "$seeds" >"$logs/main.log" 2>&1) || status=$?
+    (cd "$logs" && "$exe" "${flags[@]}" -jobs="$jobs" -workers="$jobs" "$work" "${inputs[@]}" >"$logs/main.log" 2>&1) || status=$?
   else
-    "$exe" "${flags[@]}" "$work" "$seeds" >"$logs/fuzz-0.log" 2>&1 || status=$?
+    "$exe" "${flags[@]}" "$work" "${inputs[@]}" >"$logs/fuzz-0.log" 2>&1 || status=$?
   fi
   runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s+=$1} END {print s+0}')
   executed=$((executed + runs))
   echo "   fuzz_$name: $runs executions"
-  findings=$(find "$artifacts" -type f | wc -l)
+  # A slow unit is only an input that once took over ten seconds, on a machine that may have been
+  # busy with other work; it is named, not counted as a finding (a real hang ends in a timeout).
+  slow=$(find "$artifacts" -type f -name 'slow-unit-*' | wc -l)
+  [ "$slow" -eq 0 ] || echo "   fuzz_$name: $slow slow unit(s) in $artifacts (replay them to see whether they still are)"
+  findings=$(find "$artifacts" -type f ! -name 'slow-unit-*' | wc -l)
   if [ $status -ne 0 ] || [ "$findings" -gt 0 ] || grep -qs -e '^==[0-9]*==ERROR' -e 'runtime error:' "$logs"/*.log; then
     echo "   fuzz_$name FOUND A PROBLEM (exit $status, $findings artifact(s) in $artifacts); logs in $logs" >&2
+    echo "   once mended, keep each artifact in fuzz/regressions/$name/" >&2
     grep -hs -A20 -e '^==[0-9]*==ERROR' -e 'runtime error:' -e 'check failed' "$logs"/*.log | head -60 >&2 || true
     failed=1
   fi

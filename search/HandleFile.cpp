@@ -127,10 +127,13 @@ std::optional<CString> ReadFirstLine(const char* lpszPath) {
 }
 
 bool Replace(const char* lpszPath, const CString& content) {
-    const std::string path(lpszPath);
     // The new file takes the old one's mode (a user who closed it to others keeps it closed); what
     // another user's link leads to is not looked at, and the new file gets the plain default.
     const std::optional<std::string> own = OwnPath(lpszPath);
+    // The user's own link (dotfiles kept elsewhere) stays: what it leads to is replaced, in its
+    // own folder so that the rename stays on one file system. Another user's link is replaced by
+    // a file of the user's.
+    const std::string path = own ? *own : std::string(lpszPath);
     // An existing file we may not write stays as it is, whatever the directory allows.
     if (own && ::access(own->c_str(), F_OK) == 0 && ::access(own->c_str(), W_OK) != 0) return false;
     struct stat old {};
@@ -145,7 +148,7 @@ bool Replace(const char* lpszPath, const CString& content) {
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, exists ? 0600 : 0666));
         if (fd.get() < 0) {
             if (errno == EEXIST) continue;
-            return OverwriteInPlace(lpszPath, content.str());
+            return OverwriteInPlace(path.c_str(), content.str());
         }
         // Before a byte is written: the content is never open wider than the old file was.
         if (exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0) {
@@ -154,7 +157,7 @@ bool Replace(const char* lpszPath, const CString& content) {
         }
         const bool written = WriteAll(fd.get(), content.str()) && ::fsync(fd.get()) == 0;
         const bool closed = ::close(fd.release()) == 0;
-        if (written && closed && ::rename(temp.c_str(), lpszPath) == 0) return true;
+        if (written && closed && ::rename(temp.c_str(), path.c_str()) == 0) return true;
         ::unlink(temp.c_str());
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The one-line handle file. Reading is bounded (the first 256 bytes at most) and only regular
 // files are read, through symbolic links of the user only. Saving replaces the file atomically (a
-// temporary file beside it, then rename) and keeps its mode.
+// temporary file beside it, then rename) and keeps its mode; through the user's own links, the file
+// they lead to is replaced and the links stay.
 #include <optional>
 
 #include "framework/core/CString.h"

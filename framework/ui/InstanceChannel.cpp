@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +29,11 @@ constexpr char kRaised[] = "raised\n";
 constexpr char kNoWindow[] = "none\n";
 constexpr char kRefused[] = "refused\n";
 constexpr std::size_t kMaxAnswer = 16;
+// A second start sends its line as soon as it is connected; one that has not within this time
+// never will, and must not keep the place of one that does.
+constexpr int kRequestTimeoutMs = 2000;
+// Connections being read at once; more wait in the listen queue until one is done with.
+constexpr std::size_t kMaxRequests = 8;
 
 // The folder is private already; this makes sure of the other end as well, in both directions.
 bool PeerIsThisUser(int fd) {
@@ -59,8 +65,10 @@ void SendAll(int fd, const char* text) {
 // One second start's connection: read its line, answer, close.
 class Request {
 public:
-    Request(int fd, CString name)
-        : m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read) {}
+    Request(int fd, CString name) : m_fd(fd), m_name(std::move(name)), m_notifier(fd, QSocketNotifier::Read) {
+        m_deadline.setSingleShot(true);
+        m_deadline.start(kRequestTimeoutMs);
+    }
     ~Request() { ::close(m_fd); }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
@@ -78,6 +86,8 @@ public:
             SendAll(m_fd, kRefused);
             return false;
         }
+        // The line is in: the raise below may open a box, whose loop must not end this request.
+        m_deadline.stop();
         // Exactly one line, and nothing after it.
         const std::optional<ActivationTokens> tokens =
             end + 1 == m_line.size() ? ParseRaiseRequest(std::string_view(m_line).substr(0, end))
@@ -92,12 +102,14 @@ public:
         return false;
     }
     QSocketNotifier& Notifier() { return m_notifier; }
+    QTimer& Deadline() { return m_deadline; }
 
 private:
     int m_fd;
     CString m_name;
     std::string m_line;
     QSocketNotifier m_notifier;
+    QTimer m_deadline;
 };
 
 // The listening socket; lives as long as the Qt application.
@@ -113,11 +125,11 @@ public:
 
 private:
     void Accept() {
-        for (;;) {
+        while (m_requests.size() < kMaxRequests) {
             const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (client < 0) return;
             // Only the same user may ask, whatever the socket's mode and folder let through.
-            if (!PeerIsThisUser(client) || m_requests.size() >= 8) {
+            if (!PeerIsThisUser(client)) {
                 ::close(client);
                 continue;
             }
@@ -126,18 +138,24 @@ private:
             QObject::connect(&raw->Notifier(), &QSocketNotifier::activated, this, [this, raw] {
                 if (!raw->OnReadable()) Drop(raw);
             });
+            QObject::connect(&raw->Deadline(), &QTimer::timeout, this, [this, raw] { Drop(raw); });
             m_requests.push_back(std::move(request));
         }
+        // Full: the queue holds the rest until a place is free (the listening socket would
+        // otherwise stay readable and wake the loop without end).
+        m_notifier.setEnabled(false);
     }
     void Drop(Request* request) {
         for (auto it = m_requests.begin(); it != m_requests.end(); ++it) {
             if (it->get() == request) {
                 request->Notifier().setEnabled(false);
+                request->Deadline().stop();
                 // Not inside its own notification: deleted once that has returned.
                 Request* done = it->release();
                 m_requests.erase(it);
                 QMetaObject::invokeMethod(
                     this, [done] { delete done; }, Qt::QueuedConnection);
+                m_notifier.setEnabled(true);
                 return;
             }
         }
@@ -179,6 +197,10 @@ InstanceAnswer AfxAskRunningInstanceToRaise(const char* lpszName, const Activati
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return InstanceAnswer::NoAnswer;
     InstanceAnswer answer = InstanceAnswer::NoAnswer;
+    // A running instance that is busy with other connections keeps this one in its queue; the
+    // connect waits no longer than the answer would.
+    const timeval limit{timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     // The tokens go to nobody but this user's own instance.
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && PeerIsThisUser(fd)) {
         SendAll(fd, FormatRaiseRequest(tokens).c_str());

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,9 +13,12 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "app/SingleInstance.h"
+#include "framework/ui/InstanceChannel.h"
 #include "framework/ui/InstanceFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -42,6 +46,36 @@ protected:
         for (const auto& l : p.Lines())
             if (l.rfind(prefix, 0) == 0) return true;
         return false;
+    }
+
+    // The instance socket at path, connected and its receives bounded to five seconds; -1 when
+    // it cannot be reached.
+    static int ConnectTo(const std::string& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        timeval tv{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        ::close(fd);
+        return -1;
+    }
+    // Everything the other end sends before it closes (or falls silent for five seconds).
+    static std::string ReadToEnd(int fd) {
+        std::string answer;
+        char buf[64];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+        return answer;
+    }
+    static std::string Ask(const std::string& path, const std::string& bytes) {
+        const int fd = ConnectTo(path);
+        if (fd < 0) return "";
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        std::string answer = ReadToEnd(fd);
+        ::close(fd);
+        return answer;
     }
 
     // The children's runtime folder, and this process's own.
@@ -104,6 +138,64 @@ TEST_F(ProcessTest, SecondStartRestoresTheMinimisedWindowAndEndsSilently) {
     EXPECT_FALSE(SaidPrefix(second, "search"));
     EXPECT_FALSE(SaidPrefix(second, "box"));
     EXPECT_TRUE(first.WaitForLine("main-restored"));
+}
+
+// Connections that never send their line (a hung or hostile process of the same user) fill every
+// place the instance reads at once; a real second start made meanwhile still raises the window,
+// once the silent ones are closed.
+TEST_F(ProcessTest, IdleConnectionsDoNotKeepASecondStartFromRaisingTheWindow) {
+    Env env = kOpened;
+    env["PROBE_SHOWN"] = "minimize";
+    apptest::ChildProcess first(MIRELO_APP_PROBE, With(env));
+    ASSERT_TRUE(first.WaitForLine("main-minimized"));
+    const std::string path = AfxInstancePath("mirelo", ".sock").str();
+
+    std::vector<int> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(ConnectTo(path));
+        ASSERT_GE(idle.back(), 0);
+    }
+    // One has begun its line and stopped.
+    ::send(idle.front(), "rai", 3, MSG_NOSIGNAL);
+
+    // The second start waits three seconds for its answer: a place must come free before that.
+    apptest::ChildProcess second(MIRELO_APP_PROBE, With(kOpened));
+    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_TRUE(first.WaitForLine("main-restored"));
+    // Each silent one was closed without an answer (not left to the receive limit).
+    for (const int fd : idle) {
+        char c = 0;
+        EXPECT_EQ(::recv(fd, &c, 1, 0), 0);
+        ::close(fd);
+    }
+}
+
+// With every place taken and the listen queue full as well, asking waits no longer than its limit.
+TEST_F(ProcessTest, AskingAFullInstanceWaitsNoLongerThanItsLimit) {
+    apptest::ChildProcess first(MIRELO_APP_PROBE, With({{"PROBE_MODE", "lock-only"}}));
+    ASSERT_TRUE(first.WaitForLine("listening"));
+    const std::string path = AfxInstancePath("mirelo", ".sock").str();
+    std::vector<int> idle;
+    for (int i = 0; i < 8; ++i) idle.push_back(ConnectTo(path));
+    // Then connections nobody takes, until the queue refuses one; again after a pause, in case the
+    // instance took some of them in meanwhile for the places of the first.
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const auto fill = [&] {
+        int added = 0;
+        for (;; ++added) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            idle.push_back(fd);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return added;
+        }
+    };
+    for (int round = 0; round < 20 && (fill() > 0 || round == 0); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AfxAskRunningInstanceToRaise("mirelo", {}, 100), InstanceAnswer::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    for (const int fd : idle) ::close(fd);
 }
 
 TEST_F(ProcessTest, SecondStartEndsSilentlyWhenNoWindowCarriesTheMarker) {
@@ -283,23 +375,7 @@ TEST_F(ProcessTest, TheInstanceSocketChecksWhatItIsSent) {
     const std::string path = AfxInstancePath("mirelo", ".sock").str();
     ASSERT_FALSE(path.empty());
 
-    const auto ask = [&](const std::string& bytes) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        std::string answer;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            timeval tv{5, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            char buf[64];
-            ssize_t n = 0;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        return answer;
-    };
+    const auto ask = [&](const std::string& bytes) { return Ask(path, bytes); };
     struct Case {
         std::string bytes;
         const char* answer;

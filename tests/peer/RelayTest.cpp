@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "tests/peer/PeerFixture.h"
 
@@ -233,6 +237,45 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RelayIntruderTest,
                                            IntruderCase{"prefix_of_a_searching_handle", "ab", false},
                                            IntruderCase{"no_handle_at_all", "", true}),
                          [](const auto& p) { return std::string{p.param.name}; });
+
+// Runs steps in a child process as another user (nobody); true when none of its checks failed.
+bool AsAnotherUser(const std::function<void()>& steps) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
+        steps();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// A handle is no secret: another user of the machine who learns one cannot take the searcher's
+// place on the relay, in either direction; the users who did search still meet.
+TEST_F(RelayTest, OnlyTheUserWhoSearchedTakesItsPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to connect as another user from a child";
+    ASSERT_FALSE(HasFailure());
+    Start();
+    const auto refused = [this] {
+        PeerClient c{RelayPort()};
+        ASSERT_TRUE(c.SendText(JoinNotice("abc")));
+        EXPECT_EQ(c.Next(), TextsRecord({}, true));
+        EXPECT_TRUE(c.WaitEof());
+    };
+    const auto meet = [this] {
+        PeerClient a{RelayPort()}, b{RelayPort()};
+        PeerFixture::JoinPair(a, "abc", b, "de");
+    };
+
+    Search("abc", "de");
+    EXPECT_TRUE(AsAnotherUser(refused));
+    meet();
+
+    EXPECT_TRUE(AsAnotherUser([this] { Search("abc", "de"); }));
+    refused();
+    EXPECT_TRUE(AsAnotherUser(meet));
+}
 
 TEST_F(RelayTest, ReferralLapsesAfterThePairWindow) {
     peer::Options o = TestOptions();

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <string>
+
 #include "SearchFixture.h"
 #include "search/HandleFile.h"
 
@@ -91,6 +94,72 @@ TEST(HandleFileSave, ReplacesTheFileWholeOrLeavesItAlone) {
             ++entries;
         }
         EXPECT_EQ(entries, 1u) << c.name;
+    }
+}
+
+// Names in a folder, with what each link says.
+std::map<std::string, std::string> Entries(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        entries[e.path().filename()] = e.is_symlink() ? std::filesystem::read_symlink(e.path()).string() : "";
+    return entries;
+}
+
+// Dotfiles kept elsewhere: the user's own links stay as they are, and the file they lead to is
+// replaced in its own folder, with its mode.
+TEST(HandleFileSave, ThroughTheUsersOwnLinkReplacesWhatItLeadsTo) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // dots/ is there already
+        const char* target;          // the file that holds the handle afterwards
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"link into another folder",
+         [] {
+             WriteFile("dots/mirelo.ini", "old\r\n");
+             ::chmod("dots/mirelo.ini", 0600);
+             ::symlink("dots/mirelo.ini", "mirelo.ini");
+         },
+         "dots/mirelo.ini", 0600},
+        {"link to a link",
+         [] {
+             WriteFile("dots/real", "old\r\n");
+             ::chmod("dots/real", 0640);
+             ::symlink("real", "dots/mid");
+             ::symlink("dots/mid", "mirelo.ini");
+         },
+         "dots/real", 0640},
+        {"link by absolute path",
+         [] {
+             WriteFile("dots/mirelo.ini", "a much longer old handle\r\n");
+             ::symlink(std::filesystem::absolute("dots/mirelo.ini").c_str(), "mirelo.ini");
+         },
+         "dots/mirelo.ini", 0666 & ~mask},
+        {"link to a file not made yet", [] { ::symlink("dots/mirelo.ini", "mirelo.ini"); }, "dots/mirelo.ini",
+         0666 & ~mask},
+    };
+    for (const Case& c : cases) {
+        TempWorkingDir cwd{"mirelo-search"};
+        std::filesystem::create_directory("dots");
+        c.make();
+        const auto here = Entries(".");
+        auto dots = Entries("dots");
+        dots.try_emplace(std::filesystem::path(c.target).filename(), "");
+
+        CPartnerSearchDlg dialog;
+        dialog.m_strHandleName = Sjis("はなこ");
+        dialog.SaveHandleName();
+        EXPECT_EQ(ReadFile(c.target), SjisBytes("はなこ") + "\r\n") << c.name;
+        struct stat st {};
+        ASSERT_EQ(::lstat(c.target, &st), 0) << c.name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+        // The links say what they said, and no temporary file is left in either folder.
+        EXPECT_EQ(Entries("."), here) << c.name;
+        EXPECT_EQ(Entries("dots"), dots) << c.name;
     }
 }
 
