@@ -65,7 +65,6 @@ private:
     SocketLink<CComSocket> Link() { return {m_pSocket, m_pFile, m_pArchiveIn, m_pArchiveOut}; }
 
     // Releases the link objects without a word to the server (closing record, failed read).
-    void DropServerLink();
 
     // One "msg" box per run of the dialog: open now, or answered already.
     BOOL m_bMsgBoxOpen{FALSE};
