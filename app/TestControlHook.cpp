@@ -1,7 +1,9 @@
 // Linked into the mirelo executable of test builds only (MIRELO_TEST_CONTROL): hands the framework
-// the test build's start before main runs, so main and the shipped program stay as they are.
+// the test build's start (the control channel, its settings, the start-up report) before main runs,
+// so main and the shipped program stay as they are.
 #include "framework/ui/StartHook.h"
 #include "net/CSocket.h"
+#include "testcontrol/ShownReport.h"
 #include "testcontrol/TestControl.h"
 #include "testcontrol/TestSettings.h"
 
@@ -12,6 +14,7 @@ void StartTestBuild() {
     if (const auto ms = testcontrol::RequestedAnswerLimitMs(CSocket::s_nAnswerLimitMs))
         CSocket::s_nAnswerLimitMs = *ms;
     testcontrol::StartIfRequested();
+    testcontrol::ReportFirstShownIfRequested();
 }
 
 const bool g_bHooked = (AfxSetStartHook(StartTestBuild), true);
