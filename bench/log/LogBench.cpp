@@ -34,7 +34,6 @@
 #include "tests/support/HostWnd.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
-#include "tests/support/Seams.h"
 #include "ui/CMireloView.h"
 
 namespace {
@@ -154,9 +153,8 @@ Compared Compare(const std::string& line, int perPass, int lines, int runs) {
 // A relay on loopback that writes `records` one-text records in a single send.
 double BurstRecordsPerSecond(const std::string& line, int records, bool* repainted) {
     const nettest::Listener listener(1);
-    const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
-
     CMireloDoc doc;
+    doc.m_nPortBase = listener.port() - 1;  // the relay on the listener, for channel 1
     HostWnd host;
     host.GetWidget()->resize(640, 480);
     CMireloView view;

@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
-#include <optional>
 #include <ostream>
 
 #include "framework/core/CArchive.h"
@@ -276,7 +275,7 @@ TEST_F(ChatLinkTest, DrainOfARelayThatNeverClosesEndsAfterFiveSecondsWhileEvents
 }
 
 TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo) {
-    const ScopedRelayPortBase refusing(nettest::ClosedPort() - 1);
+    m_doc.m_nPortBase = nettest::ClosedPort() - 1;
     m_boxes.Answer(IDYES).Answer(IDYES).Answer(IDNO);
     EXPECT_FALSE(m_doc.OpenChatLink("abc", "127.0.0.1", 1));
     ASSERT_EQ(m_boxes.count(), 3u);
@@ -334,8 +333,7 @@ TEST_P(ConnectTest, OpensOrAsksToRetryWhileTimersRun) {
             << "a name lookup that fails would leave the machine; run in a private network namespace";
     const ScopedAnswerLimit limit(500);
     nettest::SilentListener silent;
-    std::optional<ScopedRelayPortBase> silentRelay;
-    if (c.silentListener) silentRelay.emplace(silent.port() - 1);
+    if (c.silentListener) m_doc.m_nPortBase = silent.port() - 1;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
