@@ -16,6 +16,7 @@
 #include "ChildProcess.h"
 #include "app/SingleInstance.h"
 #include "framework/ui/InstanceFolder.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -54,9 +55,7 @@ struct ExitCase {
     bool shown;         // the main window was shown at some point
     bool exitInstance;  // the framework's shutdown ran
 };
-void PrintTo(const ExitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class ExitTest : public ProcessTest, public ::testing::WithParamInterface<ExitCase> {};
 

@@ -21,6 +21,7 @@
 #include "framework/ui/InstanceChannel.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/TempDir.h"
@@ -211,9 +212,7 @@ struct ChangeCase {
     std::size_t searches;
     bool logKept;
 };
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class FileChangeTest : public ProgramTest, public ::testing::WithParamInterface<ChangeCase> {};
 

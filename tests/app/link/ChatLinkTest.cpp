@@ -8,6 +8,7 @@
 #include "framework/core/CArchive.h"
 #include "tests/support/AnswerLimit.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/ChatFixture.h"
 #include "tests/support/LoopWait.h"
 
@@ -57,9 +58,7 @@ struct ReceiveCase {
     bool linkEnds;
 };
 // Cases print by name; the default printer would dump the padding bytes of the struct.
-inline void PrintTo(const ReceiveCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class ReceiveTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReceiveCase> {};
 
@@ -109,9 +108,6 @@ struct ReadFailureCase {
     std::string bytes;
     Then then;
 };
-inline void PrintTo(const ReadFailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ReadFailureTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReadFailureCase> {};
 
@@ -153,9 +149,6 @@ struct PeerEndCase {
     const char* name;
     Ends how;
 };
-inline void PrintTo(const PeerEndCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PeerEndTest : public ChatLinkFixture, public ::testing::WithParamInterface<PeerEndCase> {};
 
@@ -320,9 +313,6 @@ struct ConnectCase {
     bool silentListener;  // connects to it get no answer
     bool opens;
 };
-inline void PrintTo(const ConnectCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ConnectTest : public ChatLinkFixture, public ::testing::WithParamInterface<ConnectCase> {};
 
