@@ -2,12 +2,9 @@
 # Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) in build-fuzz and runs each for its share
 # of the given time. Fails on any finding; prints the executions done.
 # Usage: scripts/fuzz.sh [SECONDS]   (default 60, shared among the targets)
-#        scripts/fuzz.sh --build-only  (builds the targets and runs none)
 #   FUZZ_JOBS=N   run N fuzzing processes per target at once (default 1)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_only=0
-if [ "${1:-}" = --build-only ]; then build_only=1; shift; fi
 total=${1:-60}
 jobs=${FUZZ_JOBS:-1}
 build=$root/build-fuzz
@@ -17,7 +14,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
   -DMIRELO_FUZZ=ON -DMIRELO_BENCH=OFF >"$build/configure.log" 2>&1 \
   || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
-[ $build_only -eq 1 ] && exit 0
 
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' | sort)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }

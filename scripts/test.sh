@@ -46,14 +46,16 @@ beside() {  # beside NAME COMMAND...: starts COMMAND in the background, its outp
   ( t0=$SECONDS; rc=0; "$@" >"$logs/$name.log" 2>&1 || rc=$?; echo $((SECONDS - t0)) >"$logs/$name.time"; exit $rc ) &
   pids+=($!); names+=("$name")
 }
-joined() {  # waits for every step started beside, prints their output, fails if one failed
+joined() {  # joined [NAME...]: waits for those steps started beside (all without a name), prints
+            # their output, fails if one failed
   local failed=0 i
   for i in "${!pids[@]}"; do
+    if [ $# -gt 0 ] && [[ " $* " != *" ${names[$i]} "* ]]; then continue; fi
     if wait "${pids[$i]}"; then echo "== ${names[$i]}: passed"; else echo "== ${names[$i]}: FAILED"; failed=1; fi
     cat "$logs/${names[$i]}.log"
     times+=("$(printf '%-34s %4d s' "${names[$i]} (beside)" "$(cat "$logs/${names[$i]}.time" 2>/dev/null || echo 0)")")
+    unset "pids[$i]" "names[$i]"
   done
-  pids=(); names=()
   [ $failed -eq 0 ] || { echo "a step failed" >&2; exit 1; }
 }
 
@@ -63,20 +65,20 @@ timed "plain build" scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WER
 echo "== plain suite"
 timed "plain suite" run_ctest build
 
-echo "== format and lint, the Debian package, the fuzz targets' build: beside the ASan + UBSan build"
-beside "format and lint" scripts/lint.sh build
-beside "the Debian package" scripts/check-package.sh build
-[ $fuzz -eq 1 ] && beside "fuzz build" scripts/fuzz.sh --build-only
+echo "== format and lint, the Debian package, fuzzing: beside the ASan + UBSan build"
+# The sanitizers' options of the ASan + UBSan suite and of the fuzz targets.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
+beside lint scripts/lint.sh build
+beside package scripts/check-package.sh build
+# Its build, then a minute on one core: it goes on beside the ASan + UBSan suite.
+[ $fuzz -eq 1 ] && beside fuzzing scripts/fuzz.sh 60
 timed "ASan + UBSan build (clang++)" scripts/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DMIRELO_SANITIZE=ON \
   -DMIRELO_WERROR=ON -DMIRELO_BENCH=OFF -DMIRELO_TEST_CONTROL=ON
-joined
+joined lint package
 
 echo "== ASan + UBSan suite"
-# Fuzzing takes one core for its minute: it runs beside the suite rather than after it.
-[ $fuzz -eq 1 ] && beside "fuzzing" scripts/fuzz.sh 60
 timed "ASan + UBSan suite" run_ctest build-asan
 joined
 
