@@ -1,4 +1,5 @@
 #pragma once
+#include "app/CMireloDoc.h"
 #include "app/SingleInstance.h"
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/InstanceRequest.h"
@@ -12,6 +13,12 @@ public:
 
     // Marks the running instance; held until the process ends.
     CSingleInstanceLock m_hMutex;
+
+    // What the driver of every document made for this application takes from it: the servers'
+    // port base (a server listens at base + channel) and the driver's two steps. Only tests change
+    // them, on an application object of their own.
+    UINT m_nPortBase{700};
+    CMireloDoc::DriverSteps m_driverSteps;
 
 private:
     // This start's own activation tokens, passed on when another instance is running.

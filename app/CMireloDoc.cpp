@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/CMireloApp.h"
 #include "framework/core/Cp932.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "res/Resource.h"
@@ -14,13 +15,25 @@ namespace {
 constexpr int kSearchChannel = 0;
 constexpr int kRelayChannel = 1;
 
+// The application this document was made for; null under another application class.
+const CMireloApp* App() {
+    return dynamic_cast<const CMireloApp*>(AfxGetApp());
+}
+
+// Looked up at each step: a test may change a step while the driver runs.
+const CMireloDoc::DriverSteps& Steps() {
+    static const CMireloDoc::DriverSteps real;
+    const CMireloApp* app = App();
+    return app != nullptr ? app->m_driverSteps : real;
+}
+
 int RunSearch(CPartnerSearchDlg& dlg) {
-    const auto& steps = CMireloDoc::Steps();
+    const auto& steps = Steps();
     return steps.runSearch ? steps.runSearch(dlg) : static_cast<int>(dlg.DoModal());
 }
 
 BOOL OpenLink(CMireloDoc& doc, const char* lpszHandle, const char* lpszAddress, int nChannel) {
-    const auto& steps = CMireloDoc::Steps();
+    const auto& steps = Steps();
     return steps.openLink ? steps.openLink(doc, lpszHandle, lpszAddress, nChannel)
                           : doc.OpenChatLink(lpszHandle, lpszAddress, nChannel);
 }
@@ -30,11 +43,6 @@ BOOL OpenLink(CMireloDoc& doc, const char* lpszHandle, const char* lpszAddress, 
 CMireloDoc::CMireloDoc() = default;
 
 CMireloDoc::~CMireloDoc() = default;
-
-CMireloDoc::DriverSteps& CMireloDoc::Steps() {
-    static DriverSteps steps;
-    return steps;
-}
 
 void CMireloDoc::Serialize(CArchive& /*ar*/) {}
 
@@ -46,7 +54,9 @@ BOOL CMireloDoc::OnNewDocument() {
     // The base ends a chat that is still open (DeleteContents) and clears the log.
     if (!CChatDocument::OnNewDocument()) return FALSE;
 
+    if (const CMireloApp* app = App()) m_nPortBase = app->m_nPortBase;
     CPartnerSearchDlg dlg;
+    dlg.m_nPortBase = m_nPortBase;
     dlg.LoadHandleName();
     dlg.m_strServerAddr = MIRELO_SERVER_ADDR;
     dlg.m_nChannelNo = kSearchChannel;

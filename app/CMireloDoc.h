@@ -46,16 +46,17 @@ public:
     void CloseChatLink();
 
     // The two steps the driver takes outside the document; an empty function stands for the real
-    // step (the dialog's DoModal, OpenChatLink). Static because the framework makes the document:
-    // only tests replace them, through ScopedDriverSteps (tests/support/Seams.h).
+    // step (the dialog's DoModal, OpenChatLink). The application object holds them
+    // (CMireloApp::m_driverSteps).
     struct DriverSteps {
         std::function<int(CPartnerSearchDlg& dlg)> runSearch;
         std::function<BOOL(CMireloDoc& doc, const char* lpszHandle, const char* lpszAddress, int nChannel)>
             openLink;
     };
-    static DriverSteps& Steps();
 
     CString m_strHandleName;
+    // The relay listens at this base + channel; the driver takes the application's.
+    UINT m_nPortBase{700};
     // The link objects, owned; each is null when absent and set to null right after it is deleted.
     CChatSocket* m_pSocket{nullptr};
     CSocketFile* m_pFile{nullptr};

@@ -23,7 +23,7 @@ SocketLink<CChatSocket> LinkOf(CMireloDoc& doc) {
 
 BOOL CMireloDoc::OpenChatLink(const char* lpszHandle, const char* lpszAddress, int nChannel) {
     m_strHandleName = lpszHandle;
-    const UINT nPort = CChatSocket::s_nPortBase + static_cast<UINT>(nChannel);
+    const UINT nPort = m_nPortBase + static_cast<UINT>(nChannel);
     if (!LinkOf(*this).Open(
             new CChatSocket(this), lpszAddress, nPort, [] { AfxMessageBox(IDS_CANNOT_CONNECT, MB_OK); },
             [] { return AfxMessageBox(IDS_NO_RESPONSE_RETRY, MB_YESNO) == IDYES; }))

@@ -1,10 +1,22 @@
 // Linked into the mirelo executable of test builds only (MIRELO_TEST_CONTROL): hands the framework
-// the control channel's start before main runs, so main and the shipped program stay as they are.
+// the test build's start (the control channel, its settings, the start-up report) before main runs,
+// so main and the shipped program stay as they are.
 #include "framework/ui/StartHook.h"
+#include "net/CSocket.h"
+#include "testcontrol/ShownReport.h"
 #include "testcontrol/TestControl.h"
+#include "testcontrol/TestSettings.h"
 
 namespace {
 
-const bool g_bHooked = (AfxSetStartHook(testcontrol::StartIfRequested), true);
+void StartTestBuild() {
+    // Before the first window, so that no socket has waited yet.
+    if (const auto ms = testcontrol::RequestedAnswerLimitMs(CSocket::s_nAnswerLimitMs))
+        CSocket::s_nAnswerLimitMs = *ms;
+    testcontrol::StartIfRequested();
+    testcontrol::ReportFirstShownIfRequested();
+}
+
+const bool g_bHooked = (AfxSetStartHook(StartTestBuild), true);
 
 }  // namespace

@@ -27,8 +27,4 @@ public:
     void OnClose(int nErrorCode) override;
 
     ChatSocketOwner* m_pDoc;  // the document that made this socket; not owned
-
-    // The relay listens on this base + channel. Static because the document that opens the link is
-    // made by the framework: only tests move it, through ScopedRelayPortBase (tests/support/Seams.h).
-    static inline unsigned s_nPortBase{700};
 };

@@ -6,8 +6,7 @@
 #   mirelo_layer(<name> EXPOSE <folder or header>... [SOURCES <file>...])
 #
 # EXPOSE paths are relative to the source root and keep their place in include lines
-# ("framework/core" exposes "framework/core/CString.h"). A layer whose sources are not written yet
-# gets an empty source, so the tree configures.
+# ("framework/core" exposes "framework/core/CString.h").
 function(mirelo_include_root name)
   cmake_parse_arguments(L "" "" "EXPOSE" ${ARGN})
   set(root ${PROJECT_BINARY_DIR}/include/${name})
@@ -22,12 +21,10 @@ endfunction()
 
 function(mirelo_layer name)
   cmake_parse_arguments(L "" "" "EXPOSE;SOURCES" ${ARGN})
-  set(sources ${L_SOURCES})
-  if(NOT sources)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")
-    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+  if(NOT L_SOURCES)
+    message(FATAL_ERROR "layer ${name} has no sources")
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} STATIC ${L_SOURCES})
   set_property(GLOBAL APPEND PROPERTY MIRELO_LAYERS ${name})
   mirelo_include_root(${name} EXPOSE ${L_EXPOSE})
   target_include_directories(${name} PUBLIC ${MIRELO_INCLUDE_ROOT})

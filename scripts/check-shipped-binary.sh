@@ -4,8 +4,8 @@
 # Looked for (case-sensitive):
 #   symbols (nm -C; the dynamic table only when the binary is stripped) matching "TestControl"
 #     (the channel's classes) or "testcontrol::" (its namespace);
-#   the bytes "MIRELO_TEST_CONTROL" and "MIRELO_TEST_PAINTS", the variables the channel reads,
-#     which stay in a stripped binary too.
+#   the bytes "MIRELO_TEST_CONTROL", "MIRELO_TEST_PAINTS", "MIRELO_TEST_ANSWER_LIMIT_MS" and
+#     "MIRELO_REPORT_SHOWN", the variables a test build reads, which stay in a stripped binary too.
 # Exit status: 0 clean, 1 test control found, 2 usage or tool error.
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -25,7 +25,7 @@ if ! symbols=$(nm -C "$bin" 2>&1); then
   fi
 fi
 texts=""
-for name in MIRELO_TEST_CONTROL MIRELO_TEST_PAINTS; do
+for name in MIRELO_TEST_CONTROL MIRELO_TEST_PAINTS MIRELO_TEST_ANSWER_LIMIT_MS MIRELO_REPORT_SHOWN; do
   if grep -qaF "$name" "$bin"; then texts+="the text $name"$'\n'; fi
 done
 matches=$(grep -E 'TestControl|testcontrol::' <<<"$symbols" || true)

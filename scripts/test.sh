@@ -25,29 +25,62 @@ jobs=$(nproc)
 # CI has no login session; the client keeps its single-instance lock there.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d); export XDG_RUNTIME_DIR
-  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  own_runtime=1
 fi
 # Ports 700/701 of the end-to-end tests need root or a private network namespace.
 run_ctest() { scripts/with-netns.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"; }
 
+# Steps that time nothing (lint, the package, the builds) run side by side; the two suites each
+# have the machine to themselves. Each step's time is printed at the end.
+times=()
+timed() {  # timed NAME COMMAND...: runs COMMAND in the foreground
+  local name=$1 t0=$SECONDS; shift
+  "$@"
+  times+=("$(printf '%-34s %4d s' "$name" $((SECONDS - t0)))")
+}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"; [ -n "${own_runtime:-}" ] && rm -rf "$XDG_RUNTIME_DIR"' EXIT
+pids=(); names=()
+beside() {  # beside NAME COMMAND...: starts COMMAND in the background, its output in a log
+  local name=$1; shift
+  ( t0=$SECONDS; rc=0; "$@" >"$logs/$name.log" 2>&1 || rc=$?; echo $((SECONDS - t0)) >"$logs/$name.time"; exit $rc ) &
+  pids+=($!); names+=("$name")
+}
+joined() {  # joined [NAME...]: waits for those steps started beside (all without a name), prints
+            # their output, fails if one failed
+  local failed=0 i
+  for i in "${!pids[@]}"; do
+    if [ $# -gt 0 ] && [[ " $* " != *" ${names[$i]} "* ]]; then continue; fi
+    if wait "${pids[$i]}"; then echo "== ${names[$i]}: passed"; else echo "== ${names[$i]}: FAILED"; failed=1; fi
+    cat "$logs/${names[$i]}.log"
+    times+=("$(printf '%-34s %4d s' "${names[$i]} (beside)" "$(cat "$logs/${names[$i]}.time" 2>/dev/null || echo 0)")")
+    unset "pids[$i]" "names[$i]"
+  done
+  [ $failed -eq 0 ] || { echo "a step failed" >&2; exit 1; }
+}
+
 echo "== plain build (g++)"
-scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WERROR=ON -DMIRELO_TEST_CONTROL=ON
+timed "plain build" scripts/build.sh build -DCMAKE_CXX_COMPILER=g++ -DMIRELO_WERROR=ON -DMIRELO_TEST_CONTROL=ON
 
-echo "== format and lint"
-scripts/lint.sh build
+echo "== plain suite"
+timed "plain suite" run_ctest build
 
-run_ctest build
-
-echo "== the Debian package"
-scripts/check-package.sh build
-
-echo "== ASan + UBSan build (clang++)"
+echo "== format and lint, the Debian package, fuzzing: beside the ASan + UBSan build"
+# The sanitizers' options of the ASan + UBSan suite and of the fuzz targets.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
-scripts/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DMIRELO_SANITIZE=ON -DMIRELO_WERROR=ON -DMIRELO_BENCH=OFF \
-  -DMIRELO_TEST_CONTROL=ON
-run_ctest build-asan
+beside lint scripts/lint.sh build
+beside package scripts/check-package.sh build
+# Its build, then a minute on one core: it goes on beside the ASan + UBSan suite.
+[ $fuzz -eq 1 ] && beside fuzzing scripts/fuzz.sh 60
+timed "ASan + UBSan build (clang++)" scripts/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DMIRELO_SANITIZE=ON \
+  -DMIRELO_WERROR=ON -DMIRELO_BENCH=OFF -DMIRELO_TEST_CONTROL=ON
+joined lint package
+
+echo "== ASan + UBSan suite"
+timed "ASan + UBSan suite" run_ctest build-asan
+joined
 
 if [ $valgrind -eq 1 ]; then
   echo "== valgrind memcheck (record and link tests)"
@@ -80,8 +113,5 @@ if [ $valgrind -eq 1 ]; then
   rm -rf "$vglogs"
 fi
 
-if [ $fuzz -eq 1 ]; then
-  echo "== fuzzing"
-  scripts/fuzz.sh 60
-fi
 echo "== all tests passed"
+printf '   %s\n' "${times[@]}"

@@ -1,12 +1,8 @@
 #include "search/CPartnerSearchDlg.h"
 
-#include "chat/CMsg.h"
-#include "framework/core/CArchive.h"
 #include "framework/core/Cp932.h"
-#include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CDataExchange.h"
-#include "net/CSocketFile.h"
 #include "search/CComSocket.h"
 #include "search/HandleFile.h"
 

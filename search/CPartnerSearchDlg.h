@@ -75,7 +75,6 @@ private:
     void ReadServerPendingFrom(std::shared_ptr<ReceivedRecord> pRest);
 
     // Releases the link objects without a word to the server (closing record, failed read).
-    void DropServerLink();
 
     // One "msg" box per run of the dialog: open now, or answered already.
     BOOL m_bMsgBoxOpen{FALSE};

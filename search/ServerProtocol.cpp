@@ -1,7 +1,6 @@
 // The matchmaking protocol: the server's commands and the client's replies.
 #include "chat/CMsg.h"
 #include "framework/core/CArchive.h"
-#include "framework/core/Exceptions.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "search/CPartnerSearchDlg.h"
 

@@ -28,7 +28,7 @@ public:
     void Reply(int id, const QByteArray& text);
 
     // A longer line (without its break) is answered with an error and ends its connection.
-    static constexpr qsizetype kMaxLine = 64 * 1024;
+    static constexpr qsizetype kMaxLine = qsizetype{64} * 1024;
 
 private:
     struct Connection {

@@ -39,7 +39,6 @@
 #include "tests/support/HostWnd.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
-#include "tests/support/Seams.h"
 #include "ui/CMireloView.h"
 
 namespace {
@@ -156,7 +155,6 @@ bool Compare(const char* what, const std::string& line, int perPass, int lines, 
 // The log of a document whose chat link is joined to a relay on loopback (relay: its socket).
 struct RelayedLog {
     const nettest::Listener listener{1};
-    const ScopedRelayPortBase relayPort = ScopedRelayPortBase::At(listener.port());
     CMireloDoc doc;
     HostWnd host;
     CMireloView view;
@@ -166,6 +164,7 @@ struct RelayedLog {
 
     RelayedLog() {
         host.GetWidget()->resize(640, 480);
+        doc.m_nPortBase = listener.port() - 1;  // the relay on the listener, for channel 1
         context.m_pCurrentDoc = &doc;
         view.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 640, 480}, &host, AFX_IDW_PANE_FIRST, &context);
         host.GetWidget()->show();

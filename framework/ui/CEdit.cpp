@@ -2,11 +2,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "framework/ui/EditByteLimit.h"
 #include "framework/ui/EditTextMirror.h"
 #include "framework/ui/WidgetText.h"
 
@@ -104,17 +102,6 @@ void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
     }
 }
 
-BOOL CEdit::LineScroll(int nLines, int nChars) {
-    auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget);
-    if (plain == nullptr) return FALSE;
-    // A plain text edit scrolls its vertical bar in lines.
-    QScrollBar* vertical = plain->verticalScrollBar();
-    vertical->setValue(vertical->value() + nLines);
-    QScrollBar* horizontal = plain->horizontalScrollBar();
-    horizontal->setValue(horizontal->value() + nChars * plain->fontMetrics().averageCharWidth());
-    return TRUE;
-}
-
 void CEdit::ScrollCaret() {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) ScrollCaretOf(plain);
 }
@@ -122,14 +109,6 @@ void CEdit::ScrollCaret() {
 void CEdit::KeepNewestLines(int nMaxChars, int nMaxLines) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
         EditTextMirror::For(plain)->SetBounds(nMaxChars, nMaxLines);
-}
-
-void CEdit::SetLimitText(UINT nMax) {
-    editlimit::Set(m_pWidget, static_cast<int>(nMax));
-}
-
-UINT CEdit::GetLimitText() const {
-    return static_cast<UINT>(editlimit::Get(m_pWidget));
 }
 
 BOOL CEdit::SetReadOnly(BOOL bReadOnly) {

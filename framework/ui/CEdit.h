@@ -12,18 +12,12 @@ public:
     void GetSel(int& nStartChar, int& nEndChar) const;
     // Replaces the selection (or inserts at the caret) and leaves the caret after the new text.
     void ReplaceSel(const char* lpszNewText, BOOL bCanUndo = FALSE);
-    BOOL LineScroll(int nLines, int nChars = 0);
     void ScrollCaret();  // EM_SCROLLCARET
     // Makes a multi-line edit a log box: an append at the end that would pass nMaxChars
     // characters or nMaxLines line breaks removes whole lines from the top instead, a text over a
     // bound on its own shows its last part, and the caret is scrolled into view once per pass of
     // the event loop. The bound control must exist.
     void KeepNewestLines(int nMaxChars, int nMaxLines);
-
-    // Typing limit in bytes; 0: none.
-    void SetLimitText(UINT nMax);
-    void LimitText(int nChars = 0) { SetLimitText(static_cast<UINT>(nChars)); }
-    UINT GetLimitText() const;
 
     BOOL SetReadOnly(BOOL bReadOnly = TRUE);
 };

@@ -1,14 +1,10 @@
 #include "framework/ui/CWinApp.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QSessionManager>
 #include <QWidget>
-#include <QWindow>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <utility>
 
 #include "framework/core/BlockingCall.h"
@@ -32,25 +28,6 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 namespace {
 
 CWinApp* g_pApp = nullptr;
-
-// With MIRELO_REPORT_SHOWN set, the moment the first top-level window is on screen is written to
-// stderr as CLOCK_MONOTONIC nanoseconds, for start-up measurements.
-class ShownReporter : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && watched->isWindowType() &&
-            static_cast<QWindow*>(watched)->isExposed()) {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "mirelo-shown %lld\n",
-                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-            std::fflush(stderr);
-            deleteLater();
-            qApp->removeEventFilter(this);
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -231,7 +208,6 @@ int AfxWinMain(int argc, char** argv) {
     AfxUseProgramIcon();  // before any window: a box may come before the frame
     AfxInstallUiExceptionHandler();
     AfxRunStartHook();
-    if (std::getenv("MIRELO_REPORT_SHOWN") != nullptr) application.installEventFilter(new ShownReporter);
 
     // The session is ending: ask, and refuse when the user does; then close what is open.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [pApp](QSessionManager& manager) {

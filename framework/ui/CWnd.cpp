@@ -46,7 +46,6 @@ public:
     }
 
     static void Bind(CWnd& wnd, QWidget* pWidget, CWnd* pParent) { wnd.Attach(pWidget, pParent); }
-    static void Unbind(CWnd& wnd) { wnd.Detach(); }
 
     void Release() { m_wnd = nullptr; }
     CWnd* Wnd() const { return m_wnd; }
@@ -58,10 +57,6 @@ private:
 
 void AfxBindWindow(CWnd& wnd, QWidget* pWidget, CWnd* pParent) {
     CWndAccess::Bind(wnd, pWidget, pParent);
-}
-
-void AfxUnbindWindow(CWnd& wnd) {
-    CWndAccess::Unbind(wnd);
 }
 
 CWnd::CWnd() {

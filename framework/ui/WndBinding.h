@@ -5,4 +5,3 @@ class CWnd;
 class QWidget;
 
 void AfxBindWindow(CWnd& wnd, QWidget* pWidget, CWnd* pParent);
-void AfxUnbindWindow(CWnd& wnd);

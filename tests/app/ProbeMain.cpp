@@ -24,7 +24,6 @@
 #include "framework/ui/InstanceChannel.h"
 #include "res/ProgramResources.h"
 #include "search/CPartnerSearchDlg.h"
-#include "tests/support/Seams.h"
 
 namespace {
 
@@ -121,15 +120,15 @@ int main(int argc, char** argv) {
     static std::deque<std::string> searches = List("PROBE_SEARCH");
     static std::deque<std::string> links = List("PROBE_LINK");
     static std::deque<std::string> boxes = List("PROBE_BOXES");
-    const ScopedDriverSteps steps(
-        {[](CPartnerSearchDlg& dlg) {
-             const std::string answer = Pop(searches, "cancel");
-             Say("search channel=" + std::to_string(dlg.m_nChannelNo) + " " + answer);
-             dlg.m_strHandleName = "abc";
-             dlg.m_strRelayAddr = "127.0.0.1";
-             return answer == "ok" ? IDOK : IDCANCEL;
-         },
-         [](CMireloDoc&, const char*, const char*, int) { return Pop(links, "0") == "1" ? TRUE : FALSE; }});
+    theApp.m_driverSteps = {
+        [](CPartnerSearchDlg& dlg) {
+            const std::string answer = Pop(searches, "cancel");
+            Say("search channel=" + std::to_string(dlg.m_nChannelNo) + " " + answer);
+            dlg.m_strHandleName = "abc";
+            dlg.m_strRelayAddr = "127.0.0.1";
+            return answer == "ok" ? IDOK : IDCANCEL;
+        },
+        [](CMireloDoc&, const char*, const char*, int) { return Pop(links, "0") == "1" ? TRUE : FALSE; }};
     AfxSetMessageBoxPresenter([](const MessageBoxRequest& request) {
         Say("box " + cp932::ToUtf8(request.text.view()));
         const std::string answer = Pop(boxes, (request.type & MB_TYPEMASK) == MB_YESNO ? "yes" : "ok");

@@ -20,6 +20,7 @@
 #include "app/SingleInstance.h"
 #include "framework/ui/InstanceChannel.h"
 #include "framework/ui/InstanceFolder.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -88,9 +89,7 @@ struct ExitCase {
     bool shown;         // the main window was shown at some point
     bool exitInstance;  // the framework's shutdown ran
 };
-void PrintTo(const ExitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class ExitTest : public ProcessTest, public ::testing::WithParamInterface<ExitCase> {};
 

@@ -21,9 +21,9 @@
 #include "framework/ui/InstanceChannel.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/ScriptedBoxes.h"
-#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMireloView.h"
@@ -41,14 +41,16 @@ struct SearchRun {
     std::string serverAddr;
     int channel{-1};
     std::string handle;
+    UINT portBase{0};
 };
 
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_steps->runSearch = [this](CPartnerSearchDlg& dlg) {
-            m_runs.push_back(
-                {std::string(dlg.m_strServerAddr), dlg.m_nChannelNo, std::string(dlg.m_strHandleName)});
+        m_app = std::make_unique<CMireloApp>();
+        m_app->m_driverSteps.runSearch = [this](CPartnerSearchDlg& dlg) {
+            m_runs.push_back({std::string(dlg.m_strServerAddr), dlg.m_nChannelNo,
+                              std::string(dlg.m_strHandleName), dlg.m_nPortBase});
             m_hiddenFrameDuringSearch.push_back(HiddenMarkedFrameExists());
             if (m_searchAnswers.empty()) return IDCANCEL;
             const int answer = m_searchAnswers.front();
@@ -57,14 +59,15 @@ protected:
             dlg.m_strRelayAddr = "127.0.0.1";
             return answer;
         };
-        m_steps->openLink = [this](CMireloDoc&, const char* handle, const char* addr, int channel) {
+        m_app->m_driverSteps.openLink = [this](CMireloDoc& doc, const char* handle, const char* addr,
+                                               int channel) {
             m_links.push_back(std::string(handle) + "@" + addr + ":" + std::to_string(channel));
+            m_linkPortBases.push_back(doc.m_nPortBase);
             if (m_linkAnswers.empty()) return FALSE;
             const BOOL answer = m_linkAnswers.front();
             m_linkAnswers.erase(m_linkAnswers.begin());
             return answer;
         };
-        m_app = std::make_unique<CMireloApp>();
         char arg0[] = "mirelo";
         m_argv[0] = arg0;
         m_app->m_argc = 1;
@@ -117,10 +120,10 @@ protected:
         ASSERT_NE(Frame(), nullptr);
         m_runs.clear();
         m_links.clear();
+        m_linkPortBases.clear();
     }
 
     PrivateRuntimeDir m_runtime{"mirelo-app"};
-    ScopedDriverSteps m_steps;
     char* m_argv[2]{nullptr, nullptr};
     std::unique_ptr<CMireloApp> m_app;
     std::unique_ptr<ScriptedBoxes> m_boxes;
@@ -129,6 +132,7 @@ protected:
     std::vector<SearchRun> m_runs;
     std::vector<bool> m_hiddenFrameDuringSearch;
     std::vector<std::string> m_links;
+    std::vector<UINT> m_linkPortBases;
 };
 
 TEST_F(ProgramTest, OpenedAtStartShowsTheMainWindowWithTheInputLineFocused) {
@@ -156,6 +160,20 @@ TEST_F(ProgramTest, SearchGetsTheDefaultServerAndChannelZeroThenTheLinkChannelOn
     EXPECT_EQ(m_runs[0].serverAddr, MIRELO_SERVER_ADDR);
     EXPECT_EQ(m_runs[0].channel, 0);
     EXPECT_EQ(m_links, Strings{"abc@127.0.0.1:1"});
+    // The protocol's ports, 700 + channel, for the server and the relay alike.
+    EXPECT_EQ(m_runs[0].portBase, 700u);
+    EXPECT_EQ(m_linkPortBases, std::vector<UINT>{700u});
+}
+
+TEST_F(ProgramTest, TheApplicationsPortBaseReachesTheSearchAndTheLink) {
+    Boxes({});
+    m_app->m_nPortBase = 7000;
+    m_searchAnswers = {IDOK};
+    m_linkAnswers = {TRUE};
+    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_EQ(m_runs.size(), 1u);
+    EXPECT_EQ(m_runs[0].portBase, 7000u);
+    EXPECT_EQ(m_linkPortBases, std::vector<UINT>{7000u});
 }
 
 TEST_F(ProgramTest, NoToAnotherServerAtStartDestroysTheHiddenFrameAndFailsTheStart) {
@@ -194,9 +212,7 @@ struct ChangeCase {
     std::size_t searches;
     bool logKept;
 };
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class FileChangeTest : public ProgramTest, public ::testing::WithParamInterface<ChangeCase> {};
 
@@ -268,7 +284,7 @@ TEST_F(ProgramTest, RaiseDuringTheFirstSearchKeepsTheMainWindowHiddenAndBringsTh
     bool mainVisible = true;
     QWidget* activeAfter = nullptr;
     QWidget* dialog = nullptr;
-    m_steps->runSearch = [&](CPartnerSearchDlg& dlg) {
+    m_app->m_driverSteps.runSearch = [&](CPartnerSearchDlg& dlg) {
         // Inside the modal search: another window has the focus when the second start comes.
         QTimer poll;
         QElapsedTimer waited;

@@ -19,6 +19,10 @@ if SANITIZED:
 LOG_LIMIT = 1_048_575  # characters a log pane holds
 DRAIN_BOUND_S = 5.0
 TCP_WMEM = "/proc/sys/net/ipv4/tcp_wmem"
+ANSWER_LIMIT_MS = 15000
+# For a row about what the answer limit does rather than how long it is; one row per limit waits
+# out the real one.
+SHORT_ANSWER_LIMIT_MS = 5000
 
 
 def figure(case, **values):
@@ -65,6 +69,7 @@ class FaultCase(ClientsMixin, unittest.TestCase):
     def setUp(self):
         super().setUp()
         self.listeners = []
+        self.answer_limit_ms = ANSWER_LIMIT_MS
 
     def tearDown(self):
         reports = self.stop_clients()
@@ -82,7 +87,13 @@ class FaultCase(ClientsMixin, unittest.TestCase):
 
     def client(self, **kw):
         """A started client named after the case."""
+        if self.answer_limit_ms != ANSWER_LIMIT_MS:
+            kw.setdefault("answer_limit_ms", self.answer_limit_ms)
         return super().client(self.id().split(".")[-1], **kw)
+
+    def short_answer_limit(self):
+        """The clients this case starts from now on wait SHORT_ANSWER_LIMIT_MS for an answer."""
+        self.answer_limit_ms = SHORT_ANSWER_LIMIT_MS
 
     # -- the checks of every case -------------------------------------------------------------
     def assert_sound(self, c):

@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from faults_base import DRAIN_BOUND_S, LOG_LIMIT, FaultCase, figure
+from faults_base import ANSWER_LIMIT_MS, DRAIN_BOUND_S, LOG_LIMIT, FaultCase, figure
 from hostile import MATCH, MIB, U32, broken_records, login, record, sj
 from mirelo_harness import CLOSING, DISCONNECTED, END_QUESTION, JOINED, LEFT, SCALE, SEARCH_DIALOG, deadline, wait_until
 
@@ -231,6 +231,8 @@ class RelayFaults(FaultCase):
         makes no progress for the send limit; sending then breaks once, reading goes on."""
         def test(self):
             self.small_send_buffers()
+            if then != "close":
+                self.short_answer_limit()
             reset = threading.Event()
             def misbehave(conn):
                 if reset.wait(120 * SCALE):
@@ -239,7 +241,7 @@ class RelayFaults(FaultCase):
                     conn.close()
             # A small window from the start, so that a few hundred lines fill what lies between.
             c, conn = self.chat(misbehave, relay_rcvbuf=2048)
-            state = {"pending_since": None, "typed": 0, "error": None}
+            state = {"pending_since": None, "typed": 0, "error": None, "longest": 0.0}
             def type_lines():
                 # Alone on the control channel until it ends; a command waits while a send is stuck.
                 try:
@@ -249,6 +251,7 @@ class RelayFaults(FaultCase):
                         c.cmd("key Enter", timeout=60)
                         state["typed"] += 1
                         done = state["typed"] % 50 == 0 and DISCONNECTED in (c.json("log", 60) or "")
+                        state["longest"] = max(state["longest"], time.monotonic() - state["pending_since"])
                         state["pending_since"] = None
                         if done:
                             return
@@ -265,6 +268,8 @@ class RelayFaults(FaultCase):
             typist.join(60 * SCALE)
             self.assertFalse(typist.is_alive(), "typing never ended")
             self.assertIsNone(state["error"])
+            if self.answer_limit_ms < ANSWER_LIMIT_MS:
+                self.assertLess(state["longest"], ANSWER_LIMIT_MS / 1000, "the send waited the real limit")
             lines = c.log_lines()
             expected = [f"{self.HANDLE}: {JOINED}", DISCONNECTED]
             if then == "reset":
@@ -274,7 +279,7 @@ class RelayFaults(FaultCase):
             c.say("dropped")
             self.assertEqual(c.log_lines(), expected, "later lines are dropped silently")
             rss = self.assert_sound(c)
-            figure(name, rss_kb=rss, lines_typed=state["typed"])
+            figure(name, rss_kb=rss, lines_typed=state["typed"], stall_s=f"{state['longest']:.2f}")
             if then == "change":
                 c.cmd("answer yes")
                 c.cmd("key Ctrl+N")

@@ -272,6 +272,8 @@ class ServerFaults(FaultCase):
         """Replies that make no progress for the send limit: the storing archive goes, later
         replies are skipped, what the server sends is still shown, and quit still ends."""
         self.small_send_buffers()
+        # The relay's never-reads row waits out the real send limit.
+        self.short_answer_limit()
         sent = {}
         stop = threading.Event()
         def misbehave(conn):
@@ -284,7 +286,8 @@ class ServerFaults(FaultCase):
         c, conn = self.searching(misbehave)
         self.addCleanup(stop.set)
         wait_until(lambda: sent.get("t"), 30, "the requests to be sent")
-        self.assert_repaints(c, lambda: time.monotonic() < sent["t"] + 10)
+        stalled = self.answer_limit_ms / 1000 - 1
+        self.assert_repaints(c, lambda: time.monotonic() < sent["t"] + stalled)
         c.cmd("ping", timeout=60)  # answered once the stalled send has given up
         c.wait_syslog("still here")
         self.assertEqual(c.boxes(), [])

@@ -9,6 +9,7 @@
 
 #include "net/SocketNotifier.h"
 #include "tests/net/Probe.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 
@@ -60,9 +61,7 @@ struct EndCase {
     bool reset;
     int expectedCode;
 };
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class PeerEnd : public Notifications, public ::testing::WithParamInterface<EndCase> {};
 

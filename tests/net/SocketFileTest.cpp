@@ -8,6 +8,7 @@
 #include "framework/core/Exceptions.h"
 #include "net/CSocketFile.h"
 #include "tests/net/Probe.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/Loopback.h"
 
 using namespace nettest;
@@ -43,9 +44,7 @@ struct FailCase {
     const char* name;
     bool write;
 };
-void PrintTo(const FailCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class SocketFileFailure : public SocketFile, public ::testing::WithParamInterface<FailCase> {};
 

@@ -6,6 +6,7 @@
 
 #include "net/CSocket.h"
 #include "tests/net/Probe.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/Loopback.h"
 
 using namespace nettest;
@@ -18,9 +19,7 @@ struct ConnectCase {
     bool toListener;  // else to a port nothing listens on
     BOOL expected;
 };
-void PrintTo(const ConnectCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class ConnectResult : public ::testing::TestWithParam<ConnectCase> {};
 
@@ -67,9 +66,6 @@ struct EndCase {
     Call call;
     int expected;
 };
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AfterPeerEnd : public ::testing::TestWithParam<EndCase> {};
 

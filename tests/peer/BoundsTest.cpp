@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/peer/PeerFixture.h"
+#include "tests/support/CasePrinter.h"
 
 namespace peertest {
 namespace {
@@ -34,9 +35,7 @@ struct HostileCase {
     // Opens the hostile connections on the server's match port; every one must be closed.
     std::function<Hostiles(std::uint16_t port)> attack;
 };
-void PrintTo(const HostileCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 std::unique_ptr<PeerClient> Greeted(std::uint16_t port) {
     auto c = std::make_unique<PeerClient>(port);

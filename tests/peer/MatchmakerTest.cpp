@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/peer/PeerFixture.h"
+#include "tests/support/CasePrinter.h"
 
 namespace peertest {
 namespace {
@@ -53,9 +54,7 @@ struct GreetingCase {
     std::string bytes;
     bool closingRecordFirst;  // the server says goodbye with a closing record before it closes
 };
-void PrintTo(const GreetingCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class BadGreetingTest : public PeerFixture, public ::testing::WithParamInterface<GreetingCase> {};
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tests/peer/PeerFixture.h"
+#include "tests/support/CasePrinter.h"
 
 namespace peertest {
 namespace {
@@ -86,9 +87,7 @@ struct OutputBoundCase {
     std::size_t maxOutput;
     std::size_t maxOutputTotal;
 };
-void PrintTo(const OutputBoundCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class RelayOutputBoundTest : public RelayTest, public ::testing::WithParamInterface<OutputBoundCase> {};
 
@@ -201,9 +200,6 @@ struct IntruderCase {
     std::string handle;
     bool afterFirst;  // comes once the first of the pair has joined
 };
-void PrintTo(const IntruderCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RelayIntruderTest : public RelayTest, public ::testing::WithParamInterface<IntruderCase> {};
 

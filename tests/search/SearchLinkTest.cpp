@@ -8,6 +8,7 @@
 #include "framework/core/StringTable.h"
 #include "net/CSocket.h"
 #include "tests/support/AnswerLimit.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 
@@ -95,9 +96,7 @@ struct PeerEndCase {
     const char* name;
     Ends how;
 };
-inline void PrintTo(const PeerEndCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class PeerEnd : public SearchTest, public ::testing::WithParamInterface<PeerEndCase> {};
 

@@ -23,7 +23,6 @@
 #include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/ScriptedBoxes.h"
-#include "tests/support/Seams.h"
 #include "ui/CMireloView.h"
 #include "ui/CSendView.h"
 
@@ -73,6 +72,8 @@ public:
 class ChatLinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The relay on the listener's port, for the channel (1) the driver opens.
+        m_doc.m_nPortBase = m_listener.port() - 1;
         CCreateContext context;
         context.m_pCurrentDoc = &m_doc;
         ASSERT_TRUE(m_log.Create(WS_CHILD | WS_VISIBLE, CRect{0, 0, 400, 300}, &m_host, AFX_IDW_PANE_FIRST,
@@ -132,7 +133,6 @@ protected:
 
     ScriptedBoxes m_boxes;
     nettest::Listener m_listener;
-    ScopedRelayPortBase m_relayPort = ScopedRelayPortBase::At(m_listener.port());
     nettest::Fd m_relay;
     CMireloDoc m_doc;
     HostWnd m_host;

@@ -22,7 +22,6 @@
 #include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/ScriptedBoxes.h"
-#include "tests/support/Seams.h"
 #include "tests/support/TempDir.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMireloView.h"
@@ -60,6 +59,9 @@ public:
     // Starts the program and takes the relay's connection with its join notice.
     ::testing::AssertionResult Open() {
         m_app = std::make_unique<CMireloApp>();
+        m_app->m_driverSteps = m_steps;
+        // The relay on the listener's port, for the channel (1) the driver opens.
+        m_app->m_nPortBase = m_listener.port() - 1;
         if (m_options.start == Start::Program) {
             m_runtime.emplace("mirelo-host");
             m_argv[0] = m_arg0.data();
@@ -130,8 +132,7 @@ public:
 
     ScriptedBoxes m_boxes;
     nettest::Listener m_listener;
-    ScopedRelayPortBase m_relayPort = ScopedRelayPortBase::At(m_listener.port());
-    ScopedDriverSteps m_steps;
+    CMireloDoc::DriverSteps m_steps;  // handed to the application Open makes
     nettest::Fd m_relay;
     int m_searches{0};  // runs of the search step
     std::unique_ptr<CMireloApp> m_app;

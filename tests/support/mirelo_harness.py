@@ -87,9 +87,13 @@ class ControlError(AssertionError):
 class Client:
     """One client process with its control channel."""
 
-    def __init__(self, name="client", home=None, handle_file=None, keep_home=False, prefix=()):
-        """prefix: what runs the program elsewhere (`ip netns exec NS`)."""
+    def __init__(self, name="client", home=None, handle_file=None, keep_home=False, answer_limit_ms=None,
+                 prefix=()):
+        """answer_limit_ms: how long the client's sockets wait for an answer (a test build's
+        setting; unset, the program's own 15 s). prefix: what runs the program elsewhere
+        (`ip netns exec NS`)."""
         self.name = name
+        self.answer_limit_ms = answer_limit_ms
         self.prefix = list(prefix)
         self.home = home or tempfile.mkdtemp(prefix=f"mirelo-{name}-")
         self.own_home = home is None and not keep_home
@@ -121,6 +125,8 @@ class Client:
             "HOME": self.home,
             "LC_ALL": "C.UTF-8",
         })
+        if self.answer_limit_ms is not None:
+            env["MIRELO_TEST_ANSWER_LIMIT_MS"] = str(self.answer_limit_ms)
         if SANITIZED:
             # A bounded quarantine keeps the sanitized client's memory a figure the suite can bound.
             opts = env.get("ASAN_OPTIONS", "")

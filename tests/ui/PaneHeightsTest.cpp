@@ -15,6 +15,7 @@
 #include "app/CMireloDoc.h"
 #include "framework/ui/CCreateContext.h"
 #include "res/Resource.h"
+#include "tests/support/CasePrinter.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMireloView.h"
 #include "ui/CSendView.h"
@@ -50,9 +51,7 @@ struct SizeCase {
     int cx;
     int cy;
 };
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class PaneHeightsTest : public ::testing::TestWithParam<SizeCase> {
 protected:

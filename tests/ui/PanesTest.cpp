@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/ChatFixture.h"
 
 namespace chattest {
@@ -116,9 +117,7 @@ struct FitCase {
     enum { Typed, Commit, Paste } how;
     QString entered;
 };
-void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class InputFitTest : public PanesTest, public ::testing::WithParamInterface<FitCase> {
 protected:

@@ -22,6 +22,7 @@
 #include "framework/ui/CDocTemplate.h"
 #include "net/CSocket.h"
 #include "search/CPartnerSearchDlg.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/ChatFixture.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/Loopback.h"
@@ -73,9 +74,7 @@ struct Answer {
     const char* name;
     int answer;
 };
-void PrintTo(const Answer& a, std::ostream* os) {
-    *os << a.name;
-}
+using testsupport::PrintTo;
 
 // The program started with a chat open on a relay at the listener; the test drives it from the
 // program's own loop (m_app->Run) with a Scenario.

@@ -2,6 +2,7 @@
 
 #include "WireCases.h"
 #include "chat/RecordCodec.h"
+#include "tests/support/CasePrinter.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ TEST(Codec, ReadsRecordsThatArriveTogether) {
 struct BoundCase {
     const char* name;
     std::string bytes;
-    friend void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
 };
+using testsupport::PrintTo;
 
 class CodecBound : public ::testing::TestWithParam<BoundCase> {};
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chat/RecordCodec.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/Hex.h"
 
 namespace record {
@@ -26,9 +27,7 @@ struct Case {
     bool writerForm;  // the writer produces exactly these bytes (otherwise read-only)
 };
 
-inline void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 const std::vector<Case>& All();
 // A test name for GoogleTest: the case's index and name, letters and digits only.

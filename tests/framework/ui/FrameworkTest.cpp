@@ -22,6 +22,7 @@
 #include "framework/ui/CCreateContext.h"
 #include "framework/ui/CDocTemplate.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/ScriptedBoxes.h"
 
@@ -123,9 +124,7 @@ struct AgainCase {
     BOOL renew;
     Strings log;
 };
-void PrintTo(const AgainCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class FileNewAgainTest : public FrameworkTest, public ::testing::WithParamInterface<AgainCase> {};
 
@@ -207,9 +206,6 @@ struct RouteCase {
     fakes::Handlers handlers;
     const char* handledBy;  // null: nobody, and the item is disabled
 };
-void PrintTo(const RouteCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CommandRouteTest : public FrameworkTest, public ::testing::WithParamInterface<RouteCase> {};
 

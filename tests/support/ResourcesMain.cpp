@@ -1,4 +1,4 @@
-// main() of the core tests: the program's resources are set, as the program sets them.
+// main() of the tests without a display: the program's resources are set, as the program sets them.
 #include <gtest/gtest.h>
 
 #include "framework/core/AfxResources.h"

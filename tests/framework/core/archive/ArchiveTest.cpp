@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
-#include "ArchiveReads.h"
-#include "RecordHelpers.h"
-#include "TestFiles.h"
-#include "WireCases.h"
 #include "framework/core/Exceptions.h"
+#include "tests/chat/record/ArchiveReads.h"
+#include "tests/chat/record/RecordHelpers.h"
+#include "tests/chat/record/WireCases.h"
+#include "tests/framework/core/archive/TestFiles.h"
 #include "tests/support/AllocCounter.h"
 
 namespace {

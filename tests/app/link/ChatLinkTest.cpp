@@ -3,12 +3,12 @@
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
-#include <optional>
 #include <ostream>
 
 #include "framework/core/CArchive.h"
 #include "tests/support/AnswerLimit.h"
 #include "tests/support/CStringPrinter.h"
+#include "tests/support/CasePrinter.h"
 #include "tests/support/ChatFixture.h"
 #include "tests/support/LoopWait.h"
 
@@ -58,9 +58,7 @@ struct ReceiveCase {
     bool linkEnds;
 };
 // Cases print by name; the default printer would dump the padding bytes of the struct.
-inline void PrintTo(const ReceiveCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testsupport::PrintTo;
 
 class ReceiveTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReceiveCase> {};
 
@@ -110,9 +108,6 @@ struct ReadFailureCase {
     std::string bytes;
     Then then;
 };
-inline void PrintTo(const ReadFailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ReadFailureTest : public ChatLinkFixture, public ::testing::WithParamInterface<ReadFailureCase> {};
 
@@ -154,9 +149,6 @@ struct PeerEndCase {
     const char* name;
     Ends how;
 };
-inline void PrintTo(const PeerEndCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PeerEndTest : public ChatLinkFixture, public ::testing::WithParamInterface<PeerEndCase> {};
 
@@ -276,7 +268,7 @@ TEST_F(ChatLinkTest, DrainOfARelayThatNeverClosesEndsAfterFiveSecondsWhileEvents
 }
 
 TEST_F(ChatLinkTest, RefusedRelayAsksToRetryUntilNo) {
-    const ScopedRelayPortBase refusing(nettest::ClosedPort() - 1);
+    m_doc.m_nPortBase = nettest::ClosedPort() - 1;
     m_boxes.Answer(IDYES).Answer(IDYES).Answer(IDNO);
     EXPECT_FALSE(m_doc.OpenChatLink("abc", "127.0.0.1", 1));
     ASSERT_EQ(m_boxes.count(), 3u);
@@ -321,9 +313,6 @@ struct ConnectCase {
     bool silentListener;  // connects to it get no answer
     bool opens;
 };
-inline void PrintTo(const ConnectCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ConnectTest : public ChatLinkFixture, public ::testing::WithParamInterface<ConnectCase> {};
 
@@ -334,8 +323,7 @@ TEST_P(ConnectTest, OpensOrAsksToRetryWhileTimersRun) {
             << "a name lookup that fails would leave the machine; run in a private network namespace";
     const ScopedAnswerLimit limit(500);
     nettest::SilentListener silent;
-    std::optional<ScopedRelayPortBase> silentRelay;
-    if (c.silentListener) silentRelay.emplace(silent.port() - 1);
+    if (c.silentListener) m_doc.m_nPortBase = silent.port() - 1;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
