@@ -28,7 +28,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   own_runtime=1
 fi
 # Ports 700/701 of the end-to-end tests need root or a private network namespace.
-run_ctest() { scripts/with-netns.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"; }
+run_ctest() {
+  rm -f "$1/figures.txt"
+  scripts/with-netns.sh ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"
+  # What the fault rows measured (reported, never asserted as timings).
+  if [ -s "$1/figures.txt" ]; then echo "== figures of $1"; sort "$1/figures.txt"; fi
+}
 
 # Steps that time nothing (lint, the package, the builds) run side by side; the two suites each
 # have the machine to themselves. Each step's time is printed at the end.

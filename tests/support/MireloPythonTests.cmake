@@ -80,7 +80,7 @@ function(mirelo_python_test)
     set_tests_properties(${name} PROPERTIES
       TIMEOUT ${T_TIMEOUT}
       LABELS "e2e"
-      ENVIRONMENT "MIRELO_BIN=$<TARGET_FILE:mirelo>;MIRELO_PEER_BIN=$<TARGET_FILE:mirelo-peer>;MIRELO_SANITIZED=${sanitized};${env}")
+      ENVIRONMENT "MIRELO_FIGURES=${CMAKE_BINARY_DIR}/figures.txt;MIRELO_BIN=$<TARGET_FILE:mirelo>;MIRELO_PEER_BIN=$<TARGET_FILE:mirelo-peer>;MIRELO_SANITIZED=${sanitized};${env}")
     if(T_PER_ROW)
       # unittest's line for a row it skipped (not root, no namespace): ctest reports it as skipped.
       set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "\\.\\.\\. skipped ")
