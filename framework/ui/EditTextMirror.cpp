@@ -262,8 +262,11 @@ void EditTextMirror::RemoveTopBlocks(int nBlocks) {
     const QTextBlock first = doc->findBlockByNumber(nBlocks);
     if (m_valid) m_text.Delete(0, static_cast<int>(BytesOfFirstLines(m_text.view(), nBlocks)));
     QTextCursor cursor(doc);
+    // In an edit block the cursor does not lay out the new first line to remember its x.
+    cursor.beginEditBlock();
     cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
     ++m_quiet;
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     --m_quiet;
 }
