@@ -1,6 +1,6 @@
 // Appending to the chat log keeps up with a bare QPlainTextEdit, one line per pass of the event
-// loop (a partner typing) and 1000 per pass (a burst), stays flat up to the log's limit, and a
-// relay burst is shown whole.
+// loop (a partner typing) and 1000 per pass (a burst), also once full and trimming (no pass over
+// 5 ms), stays flat up to the log's limit, and a relay burst is shown whole.
 //
 //   log_bench [--quick | --full [rounds [lines]]]
 //
