@@ -1,8 +1,8 @@
 // Appending to the chat log keeps up with a bare QPlainTextEdit, one line per pass of the event
-// loop (a partner typing) and 1000 per pass (a burst), stays flat up to the log's limit, and a
-// relay burst is shown whole.
+// loop (a partner typing) and 1000 per pass (a burst), also once full and trimming (no pass over
+// 5 ms), stays flat up to the log's limit, and a relay burst is shown whole.
 //
-//   log_bench [--quick]
+//   log_bench [--quick | --full [rounds [lines]]]
 //
 // Every figure includes the event-loop pass after each batch, where the deferred scroll and the
 // repaint happen. Rounds of the log and of the bare widget are interleaved; each figure prints
@@ -68,6 +68,7 @@ struct Phase {
     double firstNsPerLine{0};  // the first batch of 1000 lines
     double lastNsPerLine{0};   // the last whole batch of 1000 lines
     double nsPerLine{0};       // all lines
+    double longestPassNs{0};
     int lines{0};
 };
 
@@ -87,6 +88,7 @@ Phase Run(const std::function<void()>& append, const std::function<bool()>& full
         for (; n < perPass && !full(); ++n) append();
         QCoreApplication::processEvents();
         const qint64 ns = clock.nsecsElapsed();
+        phase.longestPassNs = std::max(phase.longestPassNs, static_cast<double>(ns));
         total += ns;
         batchNs += ns;
         inBatch += n;
@@ -103,7 +105,8 @@ Phase Run(const std::function<void()>& append, const std::function<bool()>& full
     return phase;
 }
 
-Phase LogPhase(const std::string& line, int perPass, int maxLines) {
+// prefill: lines appended first, 1000 per pass, outside the clock.
+Phase LogPhase(const std::string& line, int perPass, int maxLines, int prefill = 0) {
     HostWnd host;
     host.GetWidget()->resize(640, 480);
     CMireloView view;
@@ -112,14 +115,22 @@ Phase LogPhase(const std::string& line, int perPass, int maxLines) {
     host.GetWidget()->show();
     QCoreApplication::processEvents();
     auto* edit = qobject_cast<QPlainTextEdit*>(view.GetWidget());
+    for (int i = 0; i < prefill; ++i) {
+        view.AppendLine(line.c_str());
+        if (i % 1000 == 999) QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    if (prefill > 0)
+        return Run([&] { view.AppendLine(line.c_str()); }, [] { return false; }, perPass, maxLines);
     // Up to the limit, not past it: the growth asked about is the one of a log that fills.
     const int fullAt = CEditView::kMaxChars - static_cast<int>(cp932::ToUtf16(line).size()) - 1;
     return Run([&] { view.AppendLine(line.c_str()); },
                [&] { return edit->document()->characterCount() - 1 >= fullAt; }, perPass, maxLines);
 }
 
-// The bare widget as the log is configured: read-only, wrapping at its width, no undo.
-Phase BaselinePhase(const std::string& line, int perPass, int maxLines) {
+// The bare widget as the log is configured: read-only, wrapping at its width, no undo; a prefilled
+// one keeps the log's line limit the way Qt offers it.
+Phase BaselinePhase(const std::string& line, int perPass, int maxLines, int prefill = 0) {
     QWidget host;
     host.resize(640, 480);
     auto* edit = new QPlainTextEdit(&host);
@@ -128,28 +139,47 @@ Phase BaselinePhase(const std::string& line, int perPass, int maxLines) {
     edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->document()->setUndoRedoEnabled(false);
+    if (prefill > 0) edit->setMaximumBlockCount(CMireloView::kMaxLines);
     host.show();
     QCoreApplication::processEvents();
     const QString text = QString::fromUtf8(cp932::ToUtf8(line));
+    for (int i = 0; i < prefill; ++i) {
+        edit->appendPlainText(text);
+        if (i % 1000 == 999) QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
     return Run([&] { edit->appendPlainText(text); }, [] { return false; }, perPass, maxLines);
 }
 
 constexpr double kNoiseMargin = 0.05;
+constexpr double kLongestFullPassMs = 5;
 
 // Interleaved rounds of both, ns per line; each round's speed is the bare widget's time over the
 // log's in that round. Prints both sides and the speed; true when the median speed meets the goal.
-bool Compare(const char* what, const std::string& line, int perPass, int lines, int runs) {
-    std::vector<double> log, base, speed;
+// prefill: lines both hold before the clock starts; past the log's bounds the bare widget keeps
+// the same line limit, and the longest pass is held to kLongestFullPassMs.
+bool Compare(const char* what, const std::string& line, int perPass, int lines, int runs, int prefill = 0) {
+    std::vector<double> log, base, speed, logLongest, baseLongest;
     for (int i = 0; i < runs; ++i) {
-        log.push_back(LogPhase(line, perPass, lines).nsPerLine);
-        base.push_back(BaselinePhase(line, perPass, lines).nsPerLine);
+        const Phase logPhase = LogPhase(line, perPass, lines, prefill);
+        const Phase basePhase = BaselinePhase(line, perPass, lines, prefill);
+        log.push_back(logPhase.nsPerLine);
+        base.push_back(basePhase.nsPerLine);
+        logLongest.push_back(logPhase.longestPassNs / 1e6);
+        baseLongest.push_back(basePhase.longestPassNs / 1e6);
         speed.push_back(log.back() > 0 ? base.back() / log.back() : 0);
     }
     std::printf("%s\n", what);
     passmark::Print("  CMireloView", log, "ns per line");
     passmark::Print("  QPlainTextEdit", base, "ns per line");
-    return passmark::Report("  speed (QPlainTextEdit / CMireloView)", speed, "x",
-                            {1.0, passmark::Better::Higher, kNoiseMargin});
+    bool met = passmark::Report("  speed (QPlainTextEdit / CMireloView)", speed, "x",
+                                {1.0, passmark::Better::Higher, kNoiseMargin});
+    if (prefill > 0) {
+        passmark::Print("  QPlainTextEdit, longest pass", baseLongest, "ms");
+        met &= passmark::Report("  CMireloView, longest pass", logLongest, "ms",
+                                {kLongestFullPassMs, passmark::Better::Lower, kNoiseMargin});
+    }
+    return met;
 }
 
 // The log of a document whose chat link is joined to a relay on loopback (relay: its socket).
@@ -338,12 +368,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AfxSetResources(res::ProgramResources());
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    // --full [rounds [lines]]: only the full log's row, for a profiler.
+    const bool fullOnly = argc > 1 && std::strcmp(argv[1], "--full") == 0;
     const std::string line = Line40();
     const int runs = quick ? 3 : 5;
 
     std::printf("lines of 40 bytes (%zu characters + line break); CPU time, %d interleaved rounds\n",
                 cp932::ToUtf16(line).size(), runs);
+    // Past the line limit of the bare widget, so that both trim on every line of the round.
+    const int full = CMireloView::kMaxLines + 1000;
+    if (fullOnly) {
+        const int fullRuns = argc > 2 ? std::atoi(argv[2]) : 3;
+        const int fullLines = argc > 3 ? std::atoi(argv[3]) : 6000;
+        return Compare("full log, one line per pass", line, 1, fullLines, fullRuns, full) ? 0 : 1;
+    }
     bool met = Compare("one line per pass", line, 1, quick ? 500 : 2000, runs);
+    met &= Compare("full log, one line per pass", line, 1, quick ? 3000 : 6000, runs, full);
     met &= Compare("1000 lines per pass", line, 1000, quick ? 5000 : 20000, runs);
 
     std::vector<double> growths;

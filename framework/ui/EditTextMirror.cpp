@@ -52,6 +52,19 @@ QString TailWithin(const QString& text, int maxChars, int maxLines) {
     return text.mid(start);
 }
 
+// Bytes of the first `lines` lines of a mirror, their breaks included. A CR LF in the mirror is
+// always a line break (no trail byte is below 0x40), so the breaks are found without converting
+// the lines' text again.
+std::size_t BytesOfFirstLines(std::string_view text, int lines) {
+    std::size_t at = 0;
+    for (int i = 0; i < lines; ++i) {
+        const std::size_t br = text.find("\r\n", at);
+        if (br == std::string_view::npos) return text.size();
+        at = br + 2;
+    }
+    return at;
+}
+
 EditTextMirror* Find(const QPlainTextEdit* pEdit) {
     const QVariant held = pEdit->property(kMirrorProperty);
     return held.isValid() ? static_cast<EditTextMirror*>(held.value<QObject*>()) : nullptr;
@@ -247,15 +260,13 @@ void EditTextMirror::RemoveTopBlocks(int nBlocks) {
         return;
     }
     const QTextBlock first = doc->findBlockByNumber(nBlocks);
-    if (m_valid) {
-        std::size_t bytes = 0;
-        for (QTextBlock b = doc->firstBlock(); b != first; b = b.next())
-            bytes += static_cast<std::size_t>(widgettext::ByteLength(b.text())) + 2;
-        m_text.Delete(0, static_cast<int>(bytes));
-    }
+    if (m_valid) m_text.Delete(0, static_cast<int>(BytesOfFirstLines(m_text.view(), nBlocks)));
     QTextCursor cursor(doc);
+    // In an edit block the cursor does not lay out the new first line to remember its x.
+    cursor.beginEditBlock();
     cursor.setPosition(first.position(), QTextCursor::KeepAnchor);
     ++m_quiet;
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     --m_quiet;
 }

@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 #include <algorithm>
+#include <vector>
 
 #include "ProbeDialog.h"
 #include "framework/ui/EditTextMirror.h"
@@ -103,6 +104,33 @@ TEST(MultiLineEdit, BoundedBoxKeepsItsNewestLinesAndTheExchangeFollows) {
         append(std::string(100, 'x') + "tail");
         ASSERT_TRUE(dialog.UpdateData(TRUE));
         EXPECT_EQ(dialog.m_strSysLog.str(), std::string(59, 'x') + "tail\r\n");
+        dialog.EndDialog(IDCANCEL);
+    });
+}
+
+// Lines of double-byte characters leave the top as whole lines: the box's bytes, not its
+// characters, say where a line ends in what the program reads.
+TEST(MultiLineEdit, BoundedBoxDropsDoubleByteLinesWhole) {
+    ProbeDialog dialog;
+    RunModal(dialog, [&] {
+        dialog.m_editSysLog.KeepNewestLines(1000, 3);
+        std::vector<CString> lines;
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_TRUE(dialog.UpdateData(TRUE));
+            const int n = dialog.m_strSysLog.GetLength();
+            dialog.m_editSysLog.SetSel(n, n);
+            lines.push_back(Sjis("日本語の行") + CString(std::to_string(i)) + "\r\n");
+            dialog.m_editSysLog.ReplaceSel(lines.back(), FALSE);
+            ASSERT_TRUE(dialog.UpdateData(TRUE));
+            const CString shown = widgettext::FromQtLines(EditTextMirror::PlainTextOf(dialog.SysLog()));
+            EXPECT_EQ(dialog.m_strSysLog, shown) << i;
+            // Every line the read starts with is one that was appended, whole.
+            const auto first = std::find(lines.begin(), lines.end(), shown.Left(shown.Find('\n') + 1));
+            ASSERT_NE(first, lines.end()) << i;
+            CString rest;
+            for (auto it = first; it != lines.end(); ++it) rest += *it;
+            EXPECT_EQ(shown, rest) << i;
+        }
         dialog.EndDialog(IDCANCEL);
     });
 }
