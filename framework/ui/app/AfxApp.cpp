@@ -1,7 +1,7 @@
-#include "framework/ui/AfxApp.h"
+#include "framework/ui/app/AfxApp.h"
 
 #include "framework/core/CString.h"
-#include "framework/ui/AfxRes.h"
+#include "framework/ui/resources/AfxRes.h"
 
 namespace {
 CString& AppName() {

@@ -1,4 +1,4 @@
-#include "framework/ui/CCommandLineInfo.h"
+#include "framework/ui/app/CCommandLineInfo.h"
 
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL /*bLast*/) {
     if (bFlag || pszParam == nullptr) return;

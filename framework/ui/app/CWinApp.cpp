@@ -1,4 +1,4 @@
-#include "framework/ui/CWinApp.h"
+#include "framework/ui/app/CWinApp.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -10,18 +10,18 @@
 #include "framework/core/BlockingCall.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/CCommandLineInfo.h"
-#include "framework/ui/CDialog.h"
-#include "framework/ui/CDocTemplate.h"
-#include "framework/ui/CDocument.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/ExceptionHandler.h"
-#include "framework/ui/FrameResources.h"
-#include "framework/ui/ModalScope.h"
-#include "framework/ui/QtTranslation.h"
-#include "framework/ui/SessionSignals.h"
-#include "framework/ui/StartHook.h"
-#include "framework/ui/UiFont.h"
+#include "framework/ui/app/CCommandLineInfo.h"
+#include "framework/ui/dialogs/CDialog.h"
+#include "framework/ui/documents/CDocTemplate.h"
+#include "framework/ui/documents/CDocument.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/app/ExceptionHandler.h"
+#include "framework/ui/resources/FrameResources.h"
+#include "framework/ui/app/ModalScope.h"
+#include "framework/ui/app/QtTranslation.h"
+#include "framework/ui/app/SessionSignals.h"
+#include "framework/ui/app/StartHook.h"
+#include "framework/ui/app/UiFont.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/core/CString.h"
-#include "framework/ui/AfxApp.h"  // AfxGetAppName: the application sets it to m_pszAppName
-#include "framework/ui/CCmdTarget.h"
+#include "framework/ui/app/AfxApp.h"  // AfxGetAppName: the application sets it to m_pszAppName
+#include "framework/ui/windows/CCmdTarget.h"
 
 class CCommandLineInfo;
 class CDocTemplate;

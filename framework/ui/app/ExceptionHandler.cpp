@@ -1,9 +1,9 @@
-#include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/app/ExceptionHandler.h"
 
 #include "framework/core/Dispatch.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 
 void AfxReportUiException(const CException* pException) {
     if (pException != nullptr && pException->IsKindOf(RUNTIME_CLASS(CUserException))) return;

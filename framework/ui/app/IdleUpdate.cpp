@@ -1,4 +1,4 @@
-#include "framework/ui/IdleUpdate.h"
+#include "framework/ui/app/IdleUpdate.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
-#include "framework/ui/ModalScope.h"
+#include "framework/ui/app/ModalScope.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
 #include "framework/core/DeferredWork.h"
-#include "framework/ui/CWinApp.h"
-#include "framework/ui/CWnd.h"
+#include "framework/ui/app/CWinApp.h"
+#include "framework/ui/windows/CWnd.h"
 
 namespace {
 

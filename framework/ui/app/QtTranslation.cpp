@@ -1,4 +1,4 @@
-#include "framework/ui/QtTranslation.h"
+#include "framework/ui/app/QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

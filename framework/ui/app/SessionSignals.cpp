@@ -1,4 +1,4 @@
-#include "framework/ui/SessionSignals.h"
+#include "framework/ui/app/SessionSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

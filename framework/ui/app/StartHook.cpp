@@ -1,4 +1,4 @@
-#include "framework/ui/StartHook.h"
+#include "framework/ui/app/StartHook.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/ui/UiFont.h"
+#include "framework/ui/app/UiFont.h"
 
 #include <QApplication>
 #include <QFont>

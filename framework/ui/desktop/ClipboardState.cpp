@@ -1,11 +1,11 @@
-#include "framework/ui/ClipboardState.h"
+#include "framework/ui/desktop/ClipboardState.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 
-#include "framework/ui/IdleUpdate.h"
+#include "framework/ui/app/IdleUpdate.h"
 
 namespace {
 

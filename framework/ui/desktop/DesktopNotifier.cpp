@@ -1,4 +1,4 @@
-#include "framework/ui/DesktopNotifier.h"
+#include "framework/ui/desktop/DesktopNotifier.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "framework/ui/AfxApp.h"
-#include "framework/ui/WindowActivation.h"
+#include "framework/ui/app/AfxApp.h"
+#include "framework/ui/desktop/WindowActivation.h"
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");

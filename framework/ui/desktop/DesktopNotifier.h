@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/ui/InstanceRequest.h"
+#include "framework/ui/desktop/InstanceRequest.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "framework/ui/InstanceChannel.h"
+#include "framework/ui/desktop/InstanceChannel.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "framework/core/Dispatch.h"
-#include "framework/ui/CWnd.h"
-#include "framework/ui/InstanceFolder.h"
-#include "framework/ui/WindowActivation.h"
+#include "framework/ui/windows/CWnd.h"
+#include "framework/ui/desktop/InstanceFolder.h"
+#include "framework/ui/desktop/WindowActivation.h"
 
 // Plain local sockets and notifiers rather than Qt's network module: this is the only socket the
 // program opens at start, and the module would bring its own dependencies into every start-up.

@@ -4,7 +4,7 @@
 // by raising the window that carries the title's marker property (restored if minimised) and then the popup
 // that is active over it (the search dialog while the main window is still hidden).
 #include "framework/core/CString.h"
-#include "framework/ui/InstanceRequest.h"
+#include "framework/ui/desktop/InstanceRequest.h"
 
 // The running instance: answer requests from now on. FALSE if the socket cannot be made.
 BOOL AfxListenForSecondStarts(const char* lpszName);

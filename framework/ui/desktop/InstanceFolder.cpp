@@ -1,4 +1,4 @@
-#include "framework/ui/InstanceFolder.h"
+#include "framework/ui/desktop/InstanceFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

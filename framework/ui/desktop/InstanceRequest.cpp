@@ -1,4 +1,4 @@
-#include "framework/ui/InstanceRequest.h"
+#include "framework/ui/desktop/InstanceRequest.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "framework/ui/KeyIndicators.h"
+#include "framework/ui/desktop/KeyIndicators.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "framework/ui/AfxRes.h"
+#include "framework/ui/resources/AfxRes.h"
 
 #ifdef MIRELO_HAVE_XCB_XKB
 #include <QtGui/qguiapplication_platform.h>

@@ -1,4 +1,4 @@
-#include "framework/ui/WindowActivation.h"
+#include "framework/ui/desktop/WindowActivation.h"
 
 #include <dlfcn.h>
 #include <xcb/xcb.h>

@@ -3,7 +3,7 @@
 // refuses the focus to a program that merely asks, but grants it to one that shows the token of
 // the user's own launch. On X11 the launch's startup notification is also completed here, so a
 // launcher's busy cursor ends although the second start never showed a window.
-#include "framework/ui/InstanceRequest.h"
+#include "framework/ui/desktop/InstanceRequest.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,8 +10,8 @@
 
 #include "framework/core/Cp932.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/ModalScope.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/app/ModalScope.h"
+#include "framework/ui/edit/WidgetText.h"
 
 namespace {
 

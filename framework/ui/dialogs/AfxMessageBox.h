@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "framework/core/CString.h"
-#include "framework/ui/AfxApp.h"
-#include "framework/ui/AfxRes.h"
+#include "framework/ui/app/AfxApp.h"
+#include "framework/ui/resources/AfxRes.h"
 
 int AfxMessageBox(const char* lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));

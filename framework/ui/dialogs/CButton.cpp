@@ -1,3 +1,3 @@
-#include "framework/ui/CButton.h"
+#include "framework/ui/dialogs/CButton.h"
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)

@@ -1,4 +1,4 @@
-#include "framework/ui/CDataExchange.h"
+#include "framework/ui/dialogs/CDataExchange.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,11 +9,11 @@
 #include <string>
 
 #include "framework/core/Exceptions.h"
-#include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/ControlId.h"
-#include "framework/ui/EditByteLimit.h"
-#include "framework/ui/WidgetText.h"
-#include "framework/ui/WndBinding.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/dialogs/ControlId.h"
+#include "framework/ui/edit/EditByteLimit.h"
+#include "framework/ui/edit/WidgetText.h"
+#include "framework/ui/windows/WndBinding.h"
 
 QWidget* CDataExchange::PrepareCtrl(int nIDC) {
     QWidget* root = m_pDlgWnd != nullptr ? m_pDlgWnd->GetWidget() : nullptr;

@@ -3,7 +3,7 @@
 // validates; a failed check has told the user, puts the focus on the control and stops the
 // exchange by throwing CUserException, which UpdateData turns into FALSE.
 #include "framework/core/CString.h"
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 // A modal dialog made from a dialog template. Every DoModal builds a fresh window from the
 // template, runs a full nested event loop (socket notifications are handled inside it), destroys
 // the window (OnDestroy) and returns the result given to EndDialog.
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 class CDataExchange;
 

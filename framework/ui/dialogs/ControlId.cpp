@@ -1,4 +1,4 @@
-#include "framework/ui/ControlId.h"
+#include "framework/ui/dialogs/ControlId.h"
 
 #include <QPointer>
 #include <QVariant>

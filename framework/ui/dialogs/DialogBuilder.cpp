@@ -1,4 +1,4 @@
-#include "framework/ui/DialogBuilder.h"
+#include "framework/ui/dialogs/DialogBuilder.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -10,10 +10,10 @@
 #include <QTextDocument>
 
 #include "framework/core/AfxResources.h"
-#include "framework/ui/AccessibleText.h"
-#include "framework/ui/ControlId.h"
-#include "framework/ui/DialogUnits.h"
-#include "framework/ui/DialogWindow.h"
+#include "framework/ui/windows/AccessibleText.h"
+#include "framework/ui/dialogs/ControlId.h"
+#include "framework/ui/dialogs/DialogUnits.h"
+#include "framework/ui/dialogs/DialogWindow.h"
 
 namespace {
 

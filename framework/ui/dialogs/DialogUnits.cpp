@@ -1,4 +1,4 @@
-#include "framework/ui/DialogUnits.h"
+#include "framework/ui/dialogs/DialogUnits.h"
 
 #include <QFontMetrics>
 #include <QString>

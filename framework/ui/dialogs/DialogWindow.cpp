@@ -1,7 +1,7 @@
-#include "framework/ui/DialogWindow.h"
+#include "framework/ui/dialogs/DialogWindow.h"
 
 #include "framework/core/Dispatch.h"
-#include "framework/ui/CDialog.h"
+#include "framework/ui/dialogs/CDialog.h"
 
 DialogWindow::DialogWindow(QWidget* owner, CDialog* pDialog) : QDialog(owner), m_dialog(pDialog) {}
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "framework/core/CString.h"
-#include "framework/ui/CCmdTarget.h"
+#include "framework/ui/windows/CCmdTarget.h"
 
 class CDocument;
 class CFrameWnd;

@@ -1,4 +1,4 @@
-#include "framework/ui/CDocument.h"
+#include "framework/ui/documents/CDocument.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 
 #include "framework/core/CArchive.h"
 #include "framework/core/Exceptions.h"
-#include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/CDocTemplate.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/CView.h"
-#include "framework/ui/CWinApp.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/documents/CDocTemplate.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/windows/CView.h"
+#include "framework/ui/app/CWinApp.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 

@@ -5,7 +5,7 @@
 
 #include "framework/core/CString.h"
 #include "framework/core/CStringList.h"  // POSITION
-#include "framework/ui/CCmdTarget.h"
+#include "framework/ui/windows/CCmdTarget.h"
 
 class CDocTemplate;
 class CFrameWnd;

@@ -1,12 +1,12 @@
-#include "framework/ui/CEdit.h"
+#include "framework/ui/edit/CEdit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "framework/ui/EditTextMirror.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/edit/WidgetText.h"
 
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 

@@ -1,7 +1,7 @@
 #pragma once
 // An edit control bound with DDX_Control. Positions and limits are code page 932 byte counts, as
 // the program computes them; line breaks of a multi-line edit count as CR LF.
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 class CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)

@@ -1,4 +1,4 @@
-#include "framework/ui/CEditView.h"
+#include "framework/ui/edit/CEditView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,13 +17,13 @@
 
 #include "framework/core/Cp932.h"
 #include "framework/core/Dispatch.h"
-#include "framework/ui/CDC.h"
-#include "framework/ui/ClipboardState.h"
-#include "framework/ui/DesktopNotifier.h"
-#include "framework/ui/EditFitWidth.h"
-#include "framework/ui/EditTextMirror.h"
-#include "framework/ui/MenuResources.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/windows/CDC.h"
+#include "framework/ui/desktop/ClipboardState.h"
+#include "framework/ui/desktop/DesktopNotifier.h"
+#include "framework/ui/edit/EditFitWidth.h"
+#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/resources/MenuResources.h"
+#include "framework/ui/edit/WidgetText.h"
 
 IMPLEMENT_DYNCREATE(CEditView, CView)
 

@@ -5,8 +5,8 @@
 // Lengths and positions that program code sees are bytes of code page 932, as GetWindowText gives
 // them (a line break is CR LF, two bytes). The text limit counts what the widget holds: UTF-16
 // units, a line break counting as one.
-#include "framework/ui/CBrush.h"
-#include "framework/ui/CView.h"
+#include "framework/ui/windows/CBrush.h"
+#include "framework/ui/windows/CView.h"
 
 class CDC;
 class EditViewFilter;

@@ -1,10 +1,10 @@
-#include "framework/ui/EditByteLimit.h"
+#include "framework/ui/edit/EditByteLimit.h"
 
 #include <QLineEdit>
 #include <QValidator>
 #include <QVariant>
 
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/edit/WidgetText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/ui/EditFitWidth.h"
+#include "framework/ui/edit/EditFitWidth.h"
 
 #include <QLineEdit>
 #include <QStyle>

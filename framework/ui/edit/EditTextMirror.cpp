@@ -1,4 +1,4 @@
-#include "framework/ui/EditTextMirror.h"
+#include "framework/ui/edit/EditTextMirror.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <algorithm>
 
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/edit/WidgetText.h"
 
 namespace {
 constexpr const char* kMirrorProperty = "mirelo.textMirror";

@@ -1,4 +1,4 @@
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/edit/WidgetText.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "framework/core/Cp932.h"
-#include "framework/ui/EditTextMirror.h"
+#include "framework/ui/edit/EditTextMirror.h"
 
 namespace widgettext {
 

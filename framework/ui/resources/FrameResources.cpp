@@ -1,4 +1,4 @@
-#include "framework/ui/FrameResources.h"
+#include "framework/ui/resources/FrameResources.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,8 +7,8 @@
 
 #include "framework/core/AfxResources.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/MenuResources.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/resources/MenuResources.h"
 
 namespace {
 

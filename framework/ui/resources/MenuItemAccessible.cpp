@@ -1,4 +1,4 @@
-#include "framework/ui/MenuItemAccessible.h"
+#include "framework/ui/resources/MenuItemAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,4 +1,4 @@
-#include "framework/ui/MenuResources.h"
+#include "framework/ui/resources/MenuResources.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -10,9 +10,9 @@
 #include <QVariant>
 
 #include "framework/core/AfxResources.h"
-#include "framework/ui/CCmdTarget.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/MenuItemAccessible.h"
+#include "framework/ui/windows/CCmdTarget.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/resources/MenuItemAccessible.h"
 
 namespace {
 

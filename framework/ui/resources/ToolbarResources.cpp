@@ -1,4 +1,4 @@
-#include "framework/ui/ToolbarResources.h"
+#include "framework/ui/resources/ToolbarResources.h"
 
 #include <QAction>
 #include <QIcon>
@@ -8,7 +8,7 @@
 
 #include "framework/core/AfxResources.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/edit/WidgetText.h"
 
 namespace toolbarresources {
 

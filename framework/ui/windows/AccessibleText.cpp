@@ -1,4 +1,4 @@
-#include "framework/ui/AccessibleText.h"
+#include "framework/ui/windows/AccessibleText.h"
 
 #include <QLabel>
 #include <QLineEdit>

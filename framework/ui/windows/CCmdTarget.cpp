@@ -1,4 +1,4 @@
-#include "framework/ui/CCmdTarget.h"
+#include "framework/ui/windows/CCmdTarget.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 class CFrameWnd;
 class QAction;

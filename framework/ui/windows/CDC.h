@@ -1,7 +1,7 @@
 #pragma once
 // What a pane's colour answer and its drawing hook are given. The framework applies the text and
 // background colours set here (and the brush returned) to the pane's widget.
-#include "framework/ui/CBrush.h"
+#include "framework/ui/windows/CBrush.h"
 
 class CDC {
 public:

@@ -1,4 +1,4 @@
-#include "framework/ui/CFrameWnd.h"
+#include "framework/ui/windows/CFrameWnd.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -15,16 +15,16 @@
 #include "framework/core/BlockingCall.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/AccessibleText.h"
-#include "framework/ui/CControlBar.h"
-#include "framework/ui/CCreateContext.h"
-#include "framework/ui/CDocument.h"
-#include "framework/ui/CView.h"
-#include "framework/ui/CWinApp.h"
-#include "framework/ui/ExceptionHandler.h"
-#include "framework/ui/FrameResources.h"
-#include "framework/ui/IdleUpdate.h"
-#include "framework/ui/ModalScope.h"
+#include "framework/ui/windows/AccessibleText.h"
+#include "framework/ui/windows/CControlBar.h"
+#include "framework/ui/windows/CCreateContext.h"
+#include "framework/ui/documents/CDocument.h"
+#include "framework/ui/windows/CView.h"
+#include "framework/ui/app/CWinApp.h"
+#include "framework/ui/app/ExceptionHandler.h"
+#include "framework/ui/resources/FrameResources.h"
+#include "framework/ui/app/IdleUpdate.h"
+#include "framework/ui/app/ModalScope.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 class CControlBar;
 class CDocument;

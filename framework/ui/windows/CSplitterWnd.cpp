@@ -1,12 +1,12 @@
-#include "framework/ui/CSplitterWnd.h"
+#include "framework/ui/windows/CSplitterWnd.h"
 
 #include <QEvent>
 #include <QSplitter>
 #include <algorithm>
 #include <functional>
 
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/CView.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/windows/CView.h"
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 

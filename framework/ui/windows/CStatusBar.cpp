@@ -4,10 +4,10 @@
 #include <QStatusBar>
 
 #include "framework/core/StringTable.h"
-#include "framework/ui/CControlBar.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/KeyIndicators.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/windows/CControlBar.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/desktop/KeyIndicators.h"
+#include "framework/ui/edit/WidgetText.h"
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 

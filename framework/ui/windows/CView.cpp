@@ -1,11 +1,11 @@
-#include "framework/ui/CView.h"
+#include "framework/ui/windows/CView.h"
 
 #include <QWidget>
 
-#include "framework/ui/CCreateContext.h"
-#include "framework/ui/CDocument.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/CSplitterWnd.h"
+#include "framework/ui/windows/CCreateContext.h"
+#include "framework/ui/documents/CDocument.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/windows/CSplitterWnd.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 

@@ -1,7 +1,7 @@
 #pragma once
 // A pane of a frame that shows a document. The view is in its document's view list from Create
 // until its window is destroyed.
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 class CDC;
 class CDocument;

@@ -1,4 +1,4 @@
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 #include <QObject>
 #include <QPlainTextEdit>
@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "framework/ui/ControlId.h"
-#include "framework/ui/EditTextMirror.h"
-#include "framework/ui/ExceptionHandler.h"
-#include "framework/ui/WidgetText.h"
-#include "framework/ui/WndBinding.h"
+#include "framework/ui/dialogs/ControlId.h"
+#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/app/ExceptionHandler.h"
+#include "framework/ui/edit/WidgetText.h"
+#include "framework/ui/windows/WndBinding.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 

@@ -2,8 +2,8 @@
 // A window of the program, standing for one Qt widget. The widget is owned by its Qt parent (or by
 // this object for a top-level window); the CWnd object itself is owned by the program.
 #include "framework/core/CString.h"
-#include "framework/ui/AfxRes.h"
-#include "framework/ui/CCmdTarget.h"
+#include "framework/ui/resources/AfxRes.h"
+#include "framework/ui/windows/CCmdTarget.h"
 
 class QWidget;
 
