@@ -45,10 +45,10 @@
 
 #include "framework/core/BlockingCall.h"
 #include "framework/ui/app/CWinApp.h"
-#include "framework/ui/windows/CWnd.h"
 #include "framework/ui/dialogs/ControlId.h"
 #include "framework/ui/edit/EditTextMirror.h"
 #include "framework/ui/edit/WidgetText.h"
+#include "framework/ui/windows/CWnd.h"
 #include "testcontrol/TestControlBoxes.h"
 #include "testcontrol/TestControlChannel.h"
 #include "testcontrol/TestControlInput.h"

@@ -11,17 +11,17 @@
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
 #include "framework/ui/app/CCommandLineInfo.h"
-#include "framework/ui/dialogs/CDialog.h"
-#include "framework/ui/documents/CDocTemplate.h"
-#include "framework/ui/documents/CDocument.h"
-#include "framework/ui/windows/CFrameWnd.h"
 #include "framework/ui/app/ExceptionHandler.h"
-#include "framework/ui/resources/FrameResources.h"
 #include "framework/ui/app/ModalScope.h"
 #include "framework/ui/app/QtTranslation.h"
 #include "framework/ui/app/SessionSignals.h"
 #include "framework/ui/app/StartHook.h"
 #include "framework/ui/app/UiFont.h"
+#include "framework/ui/dialogs/CDialog.h"
+#include "framework/ui/documents/CDocTemplate.h"
+#include "framework/ui/documents/CDocument.h"
+#include "framework/ui/resources/FrameResources.h"
+#include "framework/ui/windows/CFrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "framework/core/Dispatch.h"
-#include "framework/ui/windows/CWnd.h"
 #include "framework/ui/desktop/InstanceFolder.h"
 #include "framework/ui/desktop/WindowActivation.h"
+#include "framework/ui/windows/CWnd.h"
 
 // Plain local sockets and notifiers rather than Qt's network module: this is the only socket the
 // program opens at start, and the module would bring its own dependencies into every start-up.

@@ -9,10 +9,10 @@
 #include "framework/core/AfxResources.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/Exceptions.h"
+#include "framework/ui/app/ModalScope.h"
 #include "framework/ui/dialogs/CDataExchange.h"
 #include "framework/ui/dialogs/DialogBuilder.h"
 #include "framework/ui/dialogs/DialogWindow.h"
-#include "framework/ui/app/ModalScope.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 

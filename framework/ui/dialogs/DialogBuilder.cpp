@@ -10,10 +10,10 @@
 #include <QTextDocument>
 
 #include "framework/core/AfxResources.h"
-#include "framework/ui/windows/AccessibleText.h"
 #include "framework/ui/dialogs/ControlId.h"
 #include "framework/ui/dialogs/DialogUnits.h"
 #include "framework/ui/dialogs/DialogWindow.h"
+#include "framework/ui/windows/AccessibleText.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "framework/ui/documents/CDocTemplate.h"
 
 #include "framework/core/StringTable.h"
-#include "framework/ui/dialogs/AfxMessageBox.h"
-#include "framework/ui/windows/CCreateContext.h"
-#include "framework/ui/documents/CDocument.h"
-#include "framework/ui/windows/CFrameWnd.h"
 #include "framework/ui/app/CWinApp.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/documents/CDocument.h"
+#include "framework/ui/windows/CCreateContext.h"
+#include "framework/ui/windows/CFrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)

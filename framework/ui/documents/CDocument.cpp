@@ -9,11 +9,11 @@
 
 #include "framework/core/CArchive.h"
 #include "framework/core/Exceptions.h"
+#include "framework/ui/app/CWinApp.h"
 #include "framework/ui/dialogs/AfxMessageBox.h"
 #include "framework/ui/documents/CDocTemplate.h"
 #include "framework/ui/windows/CFrameWnd.h"
 #include "framework/ui/windows/CView.h"
-#include "framework/ui/app/CWinApp.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 

@@ -17,13 +17,13 @@
 
 #include "framework/core/Cp932.h"
 #include "framework/core/Dispatch.h"
-#include "framework/ui/windows/CDC.h"
 #include "framework/ui/desktop/ClipboardState.h"
 #include "framework/ui/desktop/DesktopNotifier.h"
 #include "framework/ui/edit/EditFitWidth.h"
 #include "framework/ui/edit/EditTextMirror.h"
-#include "framework/ui/resources/MenuResources.h"
 #include "framework/ui/edit/WidgetText.h"
+#include "framework/ui/resources/MenuResources.h"
+#include "framework/ui/windows/CDC.h"
 
 IMPLEMENT_DYNCREATE(CEditView, CView)
 

@@ -7,8 +7,8 @@
 
 #include "framework/core/AfxResources.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/windows/CFrameWnd.h"
 #include "framework/ui/resources/MenuResources.h"
+#include "framework/ui/windows/CFrameWnd.h"
 
 namespace {
 

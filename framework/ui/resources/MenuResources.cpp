@@ -10,9 +10,9 @@
 #include <QVariant>
 
 #include "framework/core/AfxResources.h"
+#include "framework/ui/resources/MenuItemAccessible.h"
 #include "framework/ui/windows/CCmdTarget.h"
 #include "framework/ui/windows/CFrameWnd.h"
-#include "framework/ui/resources/MenuItemAccessible.h"
 
 namespace {
 

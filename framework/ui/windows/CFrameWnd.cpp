@@ -15,16 +15,16 @@
 #include "framework/core/BlockingCall.h"
 #include "framework/core/Dispatch.h"
 #include "framework/core/StringTable.h"
+#include "framework/ui/app/CWinApp.h"
+#include "framework/ui/app/ExceptionHandler.h"
+#include "framework/ui/app/IdleUpdate.h"
+#include "framework/ui/app/ModalScope.h"
+#include "framework/ui/documents/CDocument.h"
+#include "framework/ui/resources/FrameResources.h"
 #include "framework/ui/windows/AccessibleText.h"
 #include "framework/ui/windows/CControlBar.h"
 #include "framework/ui/windows/CCreateContext.h"
-#include "framework/ui/documents/CDocument.h"
 #include "framework/ui/windows/CView.h"
-#include "framework/ui/app/CWinApp.h"
-#include "framework/ui/app/ExceptionHandler.h"
-#include "framework/ui/resources/FrameResources.h"
-#include "framework/ui/app/IdleUpdate.h"
-#include "framework/ui/app/ModalScope.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 

@@ -4,10 +4,10 @@
 #include <QStatusBar>
 
 #include "framework/core/StringTable.h"
-#include "framework/ui/windows/CControlBar.h"
-#include "framework/ui/windows/CFrameWnd.h"
 #include "framework/ui/desktop/KeyIndicators.h"
 #include "framework/ui/edit/WidgetText.h"
+#include "framework/ui/windows/CControlBar.h"
+#include "framework/ui/windows/CFrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 

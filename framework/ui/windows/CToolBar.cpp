@@ -6,9 +6,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "framework/ui/resources/ToolbarResources.h"
 #include "framework/ui/windows/CControlBar.h"
 #include "framework/ui/windows/CFrameWnd.h"
-#include "framework/ui/resources/ToolbarResources.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)

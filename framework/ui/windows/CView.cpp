@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "framework/ui/windows/CCreateContext.h"
 #include "framework/ui/documents/CDocument.h"
+#include "framework/ui/windows/CCreateContext.h"
 #include "framework/ui/windows/CFrameWnd.h"
 #include "framework/ui/windows/CSplitterWnd.h"
 

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "framework/ui/app/ExceptionHandler.h"
 #include "framework/ui/dialogs/ControlId.h"
 #include "framework/ui/edit/EditTextMirror.h"
-#include "framework/ui/app/ExceptionHandler.h"
 #include "framework/ui/edit/WidgetText.h"
 #include "framework/ui/windows/WndBinding.h"
 
