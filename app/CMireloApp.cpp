@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "app/CMireloDoc.h"
-#include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/CCommandLineInfo.h"
-#include "framework/ui/CDocTemplate.h"
-#include "framework/ui/InstanceChannel.h"
-#include "framework/ui/WindowActivation.h"
+#include "framework/ui/app/CCommandLineInfo.h"
+#include "framework/ui/desktop/InstanceChannel.h"
+#include "framework/ui/desktop/WindowActivation.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/documents/CDocTemplate.h"
 #include "net/AfxSocket.h"
 #include "res/Resource.h"
 #include "ui/CMainFrame.h"

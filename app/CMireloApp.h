@@ -1,8 +1,8 @@
 #pragma once
 #include "app/CMireloDoc.h"
 #include "app/SingleInstance.h"
-#include "framework/ui/CWinApp.h"
-#include "framework/ui/InstanceRequest.h"
+#include "framework/ui/app/CWinApp.h"
+#include "framework/ui/desktop/InstanceRequest.h"
 
 class CMireloApp : public CWinApp {
 public:

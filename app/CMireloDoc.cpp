@@ -4,7 +4,7 @@
 
 #include "app/CMireloApp.h"
 #include "framework/core/Cp932.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
 

@@ -10,7 +10,7 @@
 #include "chat/CMsg.h"
 #include "chat/ReceivedRecord.h"
 #include "framework/core/Exceptions.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 #include "net/SocketLink.h"
 #include "res/Resource.h"
 #include "ui/CMireloView.h"

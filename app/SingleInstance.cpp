@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/ui/InstanceFolder.h"
+#include "framework/ui/desktop/InstanceFolder.h"
 
 CSingleInstanceLock::~CSingleInstanceLock() {
     if (m_fd >= 0) ::close(m_fd);

@@ -1,10 +1,5 @@
 #include "app/StartupChecks.h"
 
-#include <QCoreApplication>
-#include <QLatin1Char>
-#include <QList>
-#include <QString>
-#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,45 +21,7 @@ const char kHelp[] =
     "\n"
     "Needs a display (X11 or Wayland); the last handle is kept in mirelo.ini in the current folder.\n";
 
-QList<QString>* g_pHeld = nullptr;  // warnings of the attempt, while it runs
-
-void StartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg) {
-        const char* display = std::getenv("WAYLAND_DISPLAY");
-        if (display == nullptr || *display == '\0') display = std::getenv("DISPLAY");
-        if (display != nullptr && *display != '\0') {
-            std::fprintf(stderr, "mirelo: cannot open the display \"%s\"\n", display);
-        } else {
-            std::fprintf(stderr, "mirelo: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
-        }
-        // Qt's own words name the cause (no such plugin, a refused connection); they follow.
-        if (g_pHeld != nullptr) {
-            for (const QString& line : *g_pHeld)
-                std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
-        }
-        for (const QString& line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
-        }
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
-    }
-    if (g_pHeld == nullptr) g_pHeld = new QList<QString>;
-    g_pHeld->append(qFormatLogMessage(type, context, message));
-}
-
-// Runs once the application object stands, that is with the windowing system open.
-void DisplayOpened() {
-    if (g_pHeld != nullptr) {
-        for (const QString& line : *g_pHeld) std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-        delete g_pHeld;
-        g_pHeld = nullptr;
-    }
-    qInstallMessageHandler(nullptr);
-}
-
 }  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(DisplayOpened)
 
 namespace startup {
 
@@ -81,10 +38,6 @@ int AnswerInfoOptions(int argc, char** argv) {
         }
     }
     return -1;
-}
-
-void ReportMissingDisplay() {
-    qInstallMessageHandler(StartMessages);
 }
 
 }  // namespace startup

@@ -1,7 +1,7 @@
 // Linked into the mirelo executable of test builds only (MIRELO_TEST_CONTROL): hands the framework
 // the test build's start (the control channel, its settings, the start-up report) before main runs,
 // so main and the shipped program stay as they are.
-#include "framework/ui/StartHook.h"
+#include "framework/ui/app/StartHook.h"
 #include "net/CSocket.h"
 #include "testcontrol/ShownReport.h"
 #include "testcontrol/TestControl.h"

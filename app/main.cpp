@@ -1,6 +1,7 @@
 #include "app/CMireloApp.h"
 #include "app/StartupChecks.h"
 #include "framework/core/AfxResources.h"
+#include "framework/ui/app/StartMessages.h"
 #include "res/ProgramResources.h"
 
 // Before the application object: its constructor already loads the title from the string table,
@@ -12,6 +13,6 @@ CMireloApp theApp;
 
 int main(int argc, char** argv) {
     if (const int code = startup::AnswerInfoOptions(argc, argv); code >= 0) return code;
-    startup::ReportMissingDisplay();
+    AfxReportMissingDisplay("mirelo");
     return AfxWinMain(argc, argv);
 }

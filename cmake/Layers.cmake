@@ -3,10 +3,13 @@
 # layer sees its own headers and those of the layers it links, and an upward include fails to
 # compile instead of waiting for the linker.
 #
-#   mirelo_layer(<name> EXPOSE <folder or header>... [SOURCES <file>...])
+#   mirelo_layer(<name> EXPOSE <folder or header>... [INTERNAL <folder or header>...]
+#                [SOURCES <file>...])
 #
 # EXPOSE paths are relative to the source root and keep their place in include lines
-# ("framework/core" exposes "framework/core/CString.h").
+# ("framework/core" exposes "framework/core/CString.h"). INTERNAL paths are the layer's own: its
+# sources see them, and so does what links <name>_internal (its tests, and the few layers the
+# README's graph shows with it); everything else sees only the EXPOSE paths.
 function(mirelo_include_root name)
   cmake_parse_arguments(L "" "" "EXPOSE" ${ARGN})
   set(root ${PROJECT_BINARY_DIR}/include/${name})
@@ -20,7 +23,7 @@ function(mirelo_include_root name)
 endfunction()
 
 function(mirelo_layer name)
-  cmake_parse_arguments(L "" "" "EXPOSE;SOURCES" ${ARGN})
+  cmake_parse_arguments(L "" "" "EXPOSE;INTERNAL;SOURCES" ${ARGN})
   if(NOT L_SOURCES)
     message(FATAL_ERROR "layer ${name} has no sources")
   endif()
@@ -29,6 +32,15 @@ function(mirelo_layer name)
   mirelo_include_root(${name} EXPOSE ${L_EXPOSE})
   target_include_directories(${name} PUBLIC ${MIRELO_INCLUDE_ROOT})
   target_link_libraries(${name} PRIVATE mirelo_warnings mirelo_hardening)
+  if(L_INTERNAL)
+    mirelo_include_root(${name}_internal EXPOSE ${L_INTERNAL})
+    target_include_directories(${name} PRIVATE ${MIRELO_INCLUDE_ROOT})
+    # A layer of its own in the graph, so that a new user of the private headers shows there.
+    add_library(${name}_internal INTERFACE)
+    target_include_directories(${name}_internal INTERFACE ${MIRELO_INCLUDE_ROOT})
+    target_link_libraries(${name}_internal INTERFACE ${name})
+    set_property(GLOBAL APPEND PROPERTY MIRELO_LAYERS ${name}_internal)
+  endif()
 endfunction()
 
 # Writes each layer's direct dependencies (our layers and Qt modules) to layers.txt, one line per
@@ -37,7 +49,12 @@ function(mirelo_write_layer_graph)
   get_property(layers GLOBAL PROPERTY MIRELO_LAYERS)
   set(out "")
   foreach(layer ${layers})
-    get_target_property(links ${layer} LINK_LIBRARIES)
+    get_target_property(type ${layer} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${layer} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${layer} LINK_LIBRARIES)
+    endif()
     set(deps "")
     foreach(dep ${links})
       if(dep IN_LIST layers OR dep MATCHES "^Qt6::")

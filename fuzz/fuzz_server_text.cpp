@@ -26,7 +26,7 @@
 
 #include "chat/RecordCodec.h"
 #include "framework/core/AfxResources.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 #include "fuzz/FuzzCheck.h"
 #include "res/ProgramResources.h"
 #include "search/CPartnerSearchDlg.h"

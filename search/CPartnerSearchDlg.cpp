@@ -1,8 +1,8 @@
 #include "search/CPartnerSearchDlg.h"
 
 #include "framework/core/Cp932.h"
-#include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/CDataExchange.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/dialogs/CDataExchange.h"
 #include "search/CComSocket.h"
 #include "search/HandleFile.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "framework/core/CString.h"
-#include "framework/ui/CButton.h"
-#include "framework/ui/CDialog.h"
-#include "framework/ui/CEdit.h"
+#include "framework/ui/dialogs/CButton.h"
+#include "framework/ui/dialogs/CDialog.h"
+#include "framework/ui/edit/CEdit.h"
 #include "net/SocketLink.h"
 #include "res/Resource.h"
 

@@ -5,7 +5,7 @@
 #include "chat/ReceivedRecord.h"
 #include "framework/core/Cp932.h"
 #include "framework/core/Exceptions.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 #include "search/CComSocket.h"
 #include "search/CPartnerSearchDlg.h"
 

@@ -1,7 +1,7 @@
 // The matchmaking protocol: the server's commands and the client's replies.
 #include "chat/CMsg.h"
 #include "framework/core/CArchive.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 #include "search/CPartnerSearchDlg.h"
 
 // A copy: a box's loop runs more of the link while the text is handled.

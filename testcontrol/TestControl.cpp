@@ -44,11 +44,11 @@
 #include <vector>
 
 #include "framework/core/BlockingCall.h"
-#include "framework/ui/CWinApp.h"
-#include "framework/ui/CWnd.h"
-#include "framework/ui/ControlId.h"
-#include "framework/ui/EditTextMirror.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/app/CWinApp.h"
+#include "framework/ui/dialogs/ControlId.h"
+#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/edit/WidgetText.h"
+#include "framework/ui/windows/CWnd.h"
 #include "testcontrol/TestControlBoxes.h"
 #include "testcontrol/TestControlChannel.h"
 #include "testcontrol/TestControlInput.h"

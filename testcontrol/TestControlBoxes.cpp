@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/edit/WidgetText.h"
 
 namespace {
 

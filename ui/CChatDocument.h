@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "framework/core/CString.h"
-#include "framework/ui/CDocument.h"
+#include "framework/ui/documents/CDocument.h"
 
 class CChatDocument : public CDocument {
     DECLARE_DYNAMIC(CChatDocument)

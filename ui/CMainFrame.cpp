@@ -1,7 +1,7 @@
 #include "ui/CMainFrame.h"
 
-#include "framework/ui/AfxApp.h"
-#include "framework/ui/CCreateContext.h"
+#include "framework/ui/app/AfxApp.h"
+#include "framework/ui/windows/CCreateContext.h"
 #include "res/Resource.h"
 #include "ui/CMireloView.h"
 #include "ui/CSendView.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "framework/ui/CControlBar.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/CSplitterWnd.h"
+#include "framework/ui/windows/CControlBar.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/windows/CSplitterWnd.h"
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

@@ -1,6 +1,6 @@
 #include "ui/CMireloView.h"
 
-#include "framework/ui/CDC.h"
+#include "framework/ui/windows/CDC.h"
 #include "ui/CChatDocument.h"
 
 IMPLEMENT_DYNCREATE(CMireloView, CEditView)

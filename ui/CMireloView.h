@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/ui/CBrush.h"
-#include "framework/ui/CEditView.h"
+#include "framework/ui/edit/CEditView.h"
+#include "framework/ui/windows/CBrush.h"
 
 class CChatDocument;
 

@@ -1,6 +1,6 @@
 #include "ui/CSendView.h"
 
-#include "framework/ui/CFrameWnd.h"
+#include "framework/ui/windows/CFrameWnd.h"
 #include "ui/CChatDocument.h"
 
 IMPLEMENT_DYNCREATE(CSendView, CEditView)

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/ui/CEditView.h"
+#include "framework/ui/edit/CEditView.h"
 
 class CChatDocument;
 

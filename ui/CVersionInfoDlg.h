@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/ui/CDialog.h"
+#include "framework/ui/dialogs/CDialog.h"
 
 // The version-information box (dialog 100); OK, Esc and the close box end it.
 class CVersionInfoDlg : public CDialog {

@@ -34,7 +34,7 @@
 #include "chat/CChatSocket.h"
 #include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
-#include "framework/ui/CCreateContext.h"
+#include "framework/ui/windows/CCreateContext.h"
 #include "res/ProgramResources.h"
 #include "tests/support/HostWnd.h"
 #include "tests/support/LoopWait.h"

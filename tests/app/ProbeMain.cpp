@@ -19,9 +19,9 @@
 #include "app/CMireloDoc.h"
 #include "framework/core/AfxResources.h"
 #include "framework/core/Cp932.h"
-#include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/InstanceChannel.h"
+#include "framework/ui/desktop/InstanceChannel.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/windows/CFrameWnd.h"
 #include "res/ProgramResources.h"
 #include "search/CPartnerSearchDlg.h"
 

@@ -18,8 +18,8 @@
 
 #include "ChildProcess.h"
 #include "app/SingleInstance.h"
-#include "framework/ui/InstanceChannel.h"
-#include "framework/ui/InstanceFolder.h"
+#include "framework/ui/desktop/InstanceChannel.h"
+#include "framework/ui/desktop/InstanceFolder.h"
 #include "tests/support/CasePrinter.h"
 #include "tests/support/TempDir.h"
 

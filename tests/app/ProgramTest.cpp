@@ -17,8 +17,8 @@
 
 #include "app/CMireloApp.h"
 #include "app/CMireloDoc.h"
-#include "framework/ui/CDocTemplate.h"
-#include "framework/ui/InstanceChannel.h"
+#include "framework/ui/desktop/InstanceChannel.h"
+#include "framework/ui/documents/CDocTemplate.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/CStringPrinter.h"
 #include "tests/support/CasePrinter.h"

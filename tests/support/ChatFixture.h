@@ -15,7 +15,7 @@
 #include "framework/core/CFile.h"
 #include "framework/core/Cp932.h"
 #include "framework/core/Exceptions.h"
-#include "framework/ui/CCreateContext.h"
+#include "framework/ui/windows/CCreateContext.h"
 #include "net/CSocket.h"
 #include "tests/support/Cp932Text.h"
 #include "tests/support/Hex.h"

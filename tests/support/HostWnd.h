@@ -2,7 +2,7 @@
 // A plain top-level window to hold panes, as the splitter does in the program.
 #include <QWidget>
 
-#include "framework/ui/CWnd.h"
+#include "framework/ui/windows/CWnd.h"
 
 class HostWnd : public CWnd {
 public:

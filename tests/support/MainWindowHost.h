@@ -16,7 +16,7 @@
 
 #include "app/CMireloApp.h"
 #include "app/CMireloDoc.h"
-#include "framework/ui/CDocTemplate.h"
+#include "framework/ui/documents/CDocTemplate.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/LoopWait.h"

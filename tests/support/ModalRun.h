@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "framework/ui/CDialog.h"
+#include "framework/ui/dialogs/CDialog.h"
 
 inline int RunModal(CDialog& dialog, const std::function<void()>& inside, int guardMs = 30000) {
     QTimer guard;

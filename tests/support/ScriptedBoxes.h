@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/core/Cp932.h"
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 #include "tests/support/LoopWait.h"
 
 class ScriptedBoxes {

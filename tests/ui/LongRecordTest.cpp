@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "framework/ui/CCreateContext.h"
+#include "framework/ui/windows/CCreateContext.h"
 #include "net/CSocket.h"
 #include "tests/support/HostWnd.h"
 #include "tests/support/LongestPass.h"

@@ -20,8 +20,8 @@
 #include <QToolButton>
 
 #include "app/CMireloApp.h"
-#include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/CDocTemplate.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
+#include "framework/ui/documents/CDocTemplate.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/CStringPrinter.h"

@@ -13,7 +13,7 @@
 #include <ostream>
 
 #include "app/CMireloDoc.h"
-#include "framework/ui/CCreateContext.h"
+#include "framework/ui/windows/CCreateContext.h"
 #include "res/Resource.h"
 #include "tests/support/CasePrinter.h"
 #include "ui/CMainFrame.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "app/CMireloApp.h"
-#include "framework/ui/CDocTemplate.h"
+#include "framework/ui/documents/CDocTemplate.h"
 #include "res/Resource.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/ChatFixture.h"

@@ -19,7 +19,7 @@
 #include "app/CMireloDoc.h"
 #include "chat/CChatSocket.h"
 #include "framework/core/Cp932.h"
-#include "framework/ui/CDocTemplate.h"
+#include "framework/ui/documents/CDocTemplate.h"
 #include "net/CSocket.h"
 #include "search/CPartnerSearchDlg.h"
 #include "tests/support/CasePrinter.h"

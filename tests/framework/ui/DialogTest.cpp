@@ -7,8 +7,8 @@
 
 #include "ProbeDialog.h"
 #include "framework/core/Exceptions.h"
-#include "framework/ui/DialogUnits.h"
-#include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/app/ExceptionHandler.h"
+#include "framework/ui/dialogs/DialogUnits.h"
 #include "tests/support/Cp932Text.h"
 #include "tests/support/ModalRun.h"
 #include "tests/support/ScriptedBoxes.h"

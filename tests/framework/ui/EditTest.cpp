@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ProbeDialog.h"
-#include "framework/ui/EditTextMirror.h"
-#include "framework/ui/WidgetText.h"
+#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/edit/WidgetText.h"
 #include "tests/support/CStringPrinter.h"
 #include "tests/support/Cp932Text.h"
 #include "tests/support/ModalRun.h"

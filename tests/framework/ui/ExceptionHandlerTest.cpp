@@ -7,7 +7,7 @@
 #include "framework/core/Dispatch.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/StringTable.h"
-#include "framework/ui/ExceptionHandler.h"
+#include "framework/ui/app/ExceptionHandler.h"
 #include "tests/support/CStringPrinter.h"
 #include "tests/support/Cp932Text.h"
 #include "tests/support/ScriptedBoxes.h"

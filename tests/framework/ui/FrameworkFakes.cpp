@@ -4,7 +4,7 @@
 
 #include "framework/core/CArchive.h"
 #include "framework/core/Exceptions.h"
-#include "framework/ui/CCreateContext.h"
+#include "framework/ui/windows/CCreateContext.h"
 
 namespace fakes {
 

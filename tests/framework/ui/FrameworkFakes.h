@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/CDocument.h"
-#include "framework/ui/CFrameWnd.h"
-#include "framework/ui/CSplitterWnd.h"
-#include "framework/ui/CView.h"
-#include "framework/ui/CWinApp.h"
+#include "framework/ui/app/CWinApp.h"
+#include "framework/ui/documents/CDocument.h"
+#include "framework/ui/windows/CFrameWnd.h"
+#include "framework/ui/windows/CSplitterWnd.h"
+#include "framework/ui/windows/CView.h"
 
 namespace fakes {
 

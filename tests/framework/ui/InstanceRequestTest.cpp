@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/ui/InstanceRequest.h"
-#include "framework/ui/WindowActivation.h"
+#include "framework/ui/desktop/InstanceRequest.h"
+#include "framework/ui/desktop/WindowActivation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/dialogs/AfxMessageBox.h"
 #include "tests/support/Cp932Text.h"
 #include "tests/support/ScriptedBoxes.h"
 

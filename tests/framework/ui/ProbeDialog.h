@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/ui/CButton.h"
-#include "framework/ui/CDataExchange.h"
-#include "framework/ui/CDialog.h"
-#include "framework/ui/CEdit.h"
+#include "framework/ui/dialogs/CButton.h"
+#include "framework/ui/dialogs/CDataExchange.h"
+#include "framework/ui/dialogs/CDialog.h"
+#include "framework/ui/edit/CEdit.h"
 #include "res/Resource.h"
 
 class ProbeDialog : public CDialog {

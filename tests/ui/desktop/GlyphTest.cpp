@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/core/Cp932.h"
-#include "framework/ui/DialogUnits.h"
-#include "framework/ui/UiFont.h"
+#include "framework/ui/app/UiFont.h"
+#include "framework/ui/dialogs/DialogUnits.h"
 
 namespace {
 

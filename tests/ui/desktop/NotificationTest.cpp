@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "framework/core/Cp932.h"
-#include "framework/ui/DesktopNotifier.h"
+#include "framework/ui/desktop/DesktopNotifier.h"
 #include "tests/support/ChatFixture.h"
 #include "tests/support/LoopWait.h"
 #include "tests/support/MainWindowHost.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <cstdlib>
 
-#include "framework/ui/QtTranslation.h"
+#include "framework/ui/app/QtTranslation.h"
 #include "tests/support/MainWindowHost.h"
 
 namespace {

@@ -1,3 +1,0 @@
-#include "framework/ui/CButton.h"
-
-IMPLEMENT_DYNAMIC(CButton, CWnd)

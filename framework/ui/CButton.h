@@ -1,7 +1,0 @@
-#pragma once
-// A push button bound with DDX_Control; its click reaches the dialog as a command of its id.
-#include "framework/ui/CWnd.h"
-
-class CButton : public CWnd {
-    DECLARE_DYNAMIC(CButton)
-};

@@ -1,8 +1,0 @@
-#include "framework/ui/CCmdTarget.h"
-
-IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
-
-// The end of every route: nobody handled the command, and its items keep their state.
-BOOL CCmdTarget::OnCmdMsg(UINT /*nID*/, CCmdUI* /*pCmdUI*/) {
-    return FALSE;
-}

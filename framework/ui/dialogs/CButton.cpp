@@ -1,0 +1,3 @@
+#include "framework/ui/dialogs/CButton.h"
+
+IMPLEMENT_DYNAMIC(CButton, CWnd)
