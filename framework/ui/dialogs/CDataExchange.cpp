@@ -1,7 +1,5 @@
 #include "framework/ui/dialogs/CDataExchange.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QWidget>
 #include <cerrno>
 #include <climits>
@@ -11,7 +9,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/ui/dialogs/AfxMessageBox.h"
 #include "framework/ui/dialogs/ControlId.h"
-#include "framework/ui/edit/EditByteLimit.h"
+#include "framework/ui/edit/EditWidget.h"
 #include "framework/ui/edit/WidgetText.h"
 #include "framework/ui/windows/WndBinding.h"
 
@@ -31,10 +29,7 @@ QWidget* CDataExchange::PrepareEditCtrl(int nIDC) {
 void CDataExchange::Fail() {
     if (m_lastControl != nullptr) {
         m_lastControl->setFocus(Qt::OtherFocusReason);
-        if (m_lastIsEdit) {
-            if (auto* line = qobject_cast<QLineEdit*>(m_lastControl)) line->selectAll();
-            if (auto* plain = qobject_cast<QPlainTextEdit*>(m_lastControl)) plain->selectAll();
-        }
+        if (EditWidget* edit = m_lastIsEdit ? EditWidget::For(m_lastControl) : nullptr) edit->SelectAll();
     }
     AfxThrowUserException();
 }
@@ -98,7 +93,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     if (!pDX->m_bSaveAndValidate) {
         // The control of the exchange just before is the one to limit.
-        if (QWidget* control = pDX->LastControl()) editlimit::Set(control, nChars);
+        if (EditWidget* edit = EditWidget::For(pDX->LastControl())) edit->SetByteLimit(nChars);
         return;
     }
     if (value.GetLength() <= nChars) return;

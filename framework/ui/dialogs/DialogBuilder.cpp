@@ -13,6 +13,7 @@
 #include "framework/ui/dialogs/ControlId.h"
 #include "framework/ui/dialogs/DialogUnits.h"
 #include "framework/ui/dialogs/DialogWindow.h"
+#include "framework/ui/edit/EditWidget.h"
 #include "framework/ui/windows/AccessibleText.h"
 
 namespace {
@@ -80,11 +81,13 @@ QWidget* MakeEdit(const afx::DialogControl& c, DialogWindow* window) {
             edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         }
         if (!Has(c.style, st::kEditWantReturn)) edit->installEventFilter(new EnterToDialog(window));
+        EditWidget::For(edit);
         return edit;
     }
     auto* edit = new QLineEdit(window);
     edit->setReadOnly(Has(c.style, st::kEditReadOnly));
     edit->setFrame(Has(c.style, st::kBorder));
+    EditWidget::For(edit);
     return edit;
 }
 

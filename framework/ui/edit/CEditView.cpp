@@ -9,8 +9,6 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
@@ -19,8 +17,7 @@
 #include "framework/core/Dispatch.h"
 #include "framework/ui/desktop/ClipboardState.h"
 #include "framework/ui/desktop/DesktopNotifier.h"
-#include "framework/ui/edit/EditFitWidth.h"
-#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/edit/EditWidget.h"
 #include "framework/ui/edit/WidgetText.h"
 #include "framework/ui/resources/MenuResources.h"
 #include "framework/ui/windows/CDC.h"
@@ -146,14 +143,16 @@ QWidget* CEditView::CreateViewWidget(const CREATESTRUCT& cs, QWidget* pParent) {
             if (pParent != nullptr) DesktopNotifier::Instance().Watch(pParent->window());
         }
         edit->setFrameShape((cs.style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
-        if (m_nKeepLines > 0) EditTextMirror::For(edit)->SetBounds(kMaxChars, m_nKeepLines);
+        EditWidget* adapter = EditWidget::For(edit);
+        if (m_nKeepLines > 0) adapter->KeepNewestLines(kMaxChars, m_nKeepLines);
         widget = edit;
     } else {
         auto* edit = new QLineEdit(pParent);
         edit->setMaxLength(kMaxChars);
         edit->setFrame((cs.style & WS_BORDER) != 0);
         edit->setReadOnly((cs.style & ES_READONLY) != 0);
-        if (!(cs.style & ES_AUTOHSCROLL)) editfit::Install(edit);
+        EditWidget* adapter = EditWidget::For(edit);
+        if (!(cs.style & ES_AUTOHSCROLL)) adapter->FitWidth();
         // As a pane it takes the height its splitter row gives it, its one line at the top.
         edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -183,160 +182,54 @@ HBRUSH CEditView::CtlColor(CDC* /*pDC*/, UINT /*nCtlColor*/) {
 }
 
 int CEditView::GetWindowTextLength() const {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) return EditTextMirror::For(plain)->Length();
+    if (m_pEdit != nullptr && m_pEdit->IsMultiLine()) return m_pEdit->TextLength();
     return CWnd::GetWindowTextLength();
 }
 
-namespace {
-// Widget position of a byte position of the text as GetWindowText gives it.
-int WidgetPosition(const CString& text, int nByte, bool multiLine) {
-    if (nByte <= 0) return 0;
-    const std::string_view prefix = text.view().substr(0, static_cast<std::size_t>(nByte));
-    return static_cast<int>(multiLine ? widgettext::ToQtLines(prefix).size()
-                                      : widgettext::ToQt(prefix).size());
-}
-}  // namespace
-
 void CEditView::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
-        QTextCursor cursor = plain->textCursor();
-        const int end = plain->document()->characterCount() - 1;
-        if (nStartChar == -1) {
-            cursor.clearSelection();
-        } else {
-            EditTextMirror* mirror = EditTextMirror::For(plain);
-            const int length = mirror->Length();
-            auto toWidget = [&](int nByte) {
-                if (nByte < 0 || nByte >= length) return end;
-                return std::min(end, WidgetPosition(mirror->Text(), nByte, true));
-            };
-            const int anchor = toWidget(nStartChar);
-            const int position = toWidget(nEndChar);
-            // The log asks for the end after every line, where the caret already is.
-            if (cursor.anchor() == anchor && cursor.position() == position) {
-                if (!bNoScroll) EditTextMirror::ScrollCaretSoon(plain);
-                return;
-            }
-            cursor.setPosition(anchor);
-            cursor.setPosition(position, QTextCursor::KeepAnchor);
-        }
-        plain->setTextCursor(cursor);  // this also scrolls the caret into view
-    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
-        if (nStartChar == -1) {
-            line->deselect();
-            return;
-        }
-        const CString text = widgettext::Get(line);
-        auto toWidget = [&](int nByte) {
-            const int end = static_cast<int>(line->text().size());
-            if (nByte < 0 || nByte >= text.GetLength()) return end;
-            return std::min(end, WidgetPosition(text, nByte, false));
-        };
-        const int start = toWidget(nStartChar);
-        const int stop = toWidget(nEndChar);
-        line->setSelection(start, stop - start);
-        if (start == stop) line->setCursorPosition(start);
-    }
+    if (m_pEdit != nullptr) m_pEdit->SetViewSel(nStartChar, nEndChar, bNoScroll != FALSE);
 }
 
 void CEditView::ScrollCaret() {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) EditTextMirror::ScrollCaretSoon(plain);
+    if (m_pEdit != nullptr) m_pEdit->ScrollCaretSoon();
 }
 
 void CEditView::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
-    const std::string_view bytes(lpszNewText != nullptr ? lpszNewText : "");
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
-        QTextDocument* doc = plain->document();
-        QTextCursor cursor = plain->textCursor();
-        EditTextMirror* mirror = EditTextMirror::For(plain);
-        const int held = doc->characterCount() - 1;
-        const bool atEnd = !cursor.hasSelection() && cursor.position() == held;
-        // An edit control's replacement without undo leaves nothing to undo.
-        const bool suspendUndo = !bCanUndo && doc->isUndoRedoEnabled();
-        if (atEnd && mirror->IsBounded()) {
-            // The log: the newest text always goes in, the oldest lines make room.
-            if (suspendUndo) doc->setUndoRedoEnabled(false);
-            mirror->AppendAtEnd(bytes);
-            if (suspendUndo) doc->setUndoRedoEnabled(true);
-            return;
-        }
-        const int room = kMaxChars - (held - static_cast<int>(cursor.selectedText().size()));
-        QString text = widgettext::ToQtLines(bytes);
-        bool cut = false;
-        if (text.size() > room) {
-            qsizetype keep = std::max(0, room);
-            if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
-            text.truncate(keep);
-            cut = true;
-        }
-        if (text.isEmpty() && !cursor.hasSelection()) return;
-        if (suspendUndo) doc->setUndoRedoEnabled(false);
-        if (atEnd) {
-            // The common case, the text growing at its end: the byte mirror grows with it.
-            // The mirror leaves the caret after the text, which scrolls it into view.
-            mirror->AppendAtEnd(cut ? widgettext::FromQtLines(text).view() : bytes);
-        } else {
-            cursor.insertText(text);
-            plain->setTextCursor(cursor);
-        }
-        if (suspendUndo) doc->setUndoRedoEnabled(true);
-    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
-        line->insert(widgettext::ToQt(bytes));
-    }
+    if (m_pEdit != nullptr)
+        m_pEdit->ReplaceViewSel(lpszNewText != nullptr ? lpszNewText : "", bCanUndo != FALSE, kMaxChars);
 }
 
 void CEditView::KeepNewestLines(int nMaxLines) {
     m_nKeepLines = nMaxLines;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
-        EditTextMirror::For(plain)->SetBounds(kMaxChars, nMaxLines);
+    if (m_pEdit != nullptr) m_pEdit->KeepNewestLines(kMaxChars, nMaxLines);
 }
 
 BOOL CEditView::CanUndo() const {
     if (IsReadOnly()) return FALSE;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) return plain->document()->isUndoAvailable();
-    if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) return line->isUndoAvailable();
-    return FALSE;
+    return m_pEdit != nullptr && m_pEdit->CanUndo() ? TRUE : FALSE;
 }
 
 BOOL CEditView::HasSelection() const {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) return plain->textCursor().hasSelection();
-    if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) return line->hasSelectedText();
-    return FALSE;
+    return m_pEdit != nullptr && m_pEdit->HasSelection() ? TRUE : FALSE;
 }
 
 void CEditView::Undo() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
-        plain->undo();
-    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
-        line->undo();
-    }
+    if (m_pEdit != nullptr) m_pEdit->Undo();
 }
 
 void CEditView::Cut() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
-        plain->cut();
-    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
-        line->cut();
-    }
+    if (m_pEdit != nullptr) m_pEdit->Cut();
 }
 
 void CEditView::Copy() {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
-        plain->copy();
-    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
-        line->copy();
-    }
+    if (m_pEdit != nullptr) m_pEdit->Copy();
 }
 
 void CEditView::Paste() {
     if (IsReadOnly()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
-        plain->paste();
-    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
-        line->paste();
-    }
+    if (m_pEdit != nullptr) m_pEdit->Paste();
 }
 
 BOOL CEditView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
@@ -396,11 +289,7 @@ void CEditView::SendChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
         for (UINT i = 0; i < std::max(1u, nRepCnt); ++i) text += widgettext::ToQt(bytes);
     }
     if (text.isEmpty()) return;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) {
-        plain->insertPlainText(text);
-    } else if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) {
-        line->insert(text);
-    }
+    if (m_pEdit != nullptr) m_pEdit->Insert(text);
 }
 
 void CEditView::Default() {

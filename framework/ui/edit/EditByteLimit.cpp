@@ -2,13 +2,10 @@
 
 #include <QLineEdit>
 #include <QValidator>
-#include <QVariant>
 
 #include "framework/ui/edit/WidgetText.h"
 
 namespace {
-
-constexpr const char* kLimitProperty = "mirelo.byteLimit";
 
 class ByteLimitValidator : public QValidator {
 public:
@@ -42,22 +39,10 @@ private:
 
 namespace editlimit {
 
-void Set(QWidget* pEdit, int nBytes) {
-    auto* line = qobject_cast<QLineEdit*>(pEdit);
-    if (line == nullptr) {
-        if (pEdit != nullptr) pEdit->setProperty(kLimitProperty, nBytes);
-        return;
-    }
-    const QValidator* old = line->validator();
-    line->setValidator(nBytes > 0 ? new ByteLimitValidator(nBytes, line) : nullptr);
-    if (old != nullptr && old->parent() == line) delete old;
-    line->setProperty(kLimitProperty, nBytes);
-}
-
-int Get(const QWidget* pEdit) {
-    if (pEdit == nullptr) return 0;
-    const QVariant limit = pEdit->property(kLimitProperty);
-    return limit.isValid() ? limit.toInt() : 0;
+void Install(QLineEdit* pEdit, int nBytes) {
+    const QValidator* old = pEdit->validator();
+    pEdit->setValidator(nBytes > 0 ? new ByteLimitValidator(nBytes, pEdit) : nullptr);
+    if (old != nullptr && old->parent() == pEdit) delete old;
 }
 
 }  // namespace editlimit

@@ -5,15 +5,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QVariant>
 #include <algorithm>
 
+#include "framework/ui/edit/EditWidget.h"
 #include "framework/ui/edit/WidgetText.h"
 
 namespace {
-constexpr const char* kMirrorProperty = "mirelo.textMirror";
-constexpr const char* kPassPending = "mirelo.scrollPending";
-
 // Wrapping at word boundaries with a fallback inside over-long words costs Qt time quadratic in
 // the word's length (a megabyte without a blank takes minutes). Once such a run arrives, the edit
 // wraps anywhere instead, which is linear; ordinary lines never get there.
@@ -65,21 +62,17 @@ std::size_t BytesOfFirstLines(std::string_view text, int lines) {
     return at;
 }
 
-EditTextMirror* Find(const QPlainTextEdit* pEdit) {
-    const QVariant held = pEdit->property(kMirrorProperty);
-    return held.isValid() ? static_cast<EditTextMirror*>(held.value<QObject*>()) : nullptr;
-}
 }  // namespace
 
-void EditTextMirror::ScrollCaretSoon(QPlainTextEdit* pEdit) {
-    if (pEdit->property(kPassPending).toBool()) return;
-    pEdit->setProperty(kPassPending, true);
+void EditTextMirror::ScrollCaretSoon() {
+    if (m_scrollPending) return;
+    m_scrollPending = true;
     QMetaObject::invokeMethod(
-        pEdit,
-        [pEdit] {
-            pEdit->setProperty(kPassPending, false);
-            if (EditTextMirror* mirror = Find(pEdit)) mirror->EndBurst();
-            pEdit->ensureCursorVisible();
+        this,
+        [this] {
+            m_scrollPending = false;
+            EndBurst();
+            m_edit->ensureCursorVisible();
         },
         Qt::QueuedConnection);
 }
@@ -102,15 +95,8 @@ void EditTextMirror::EndBurst() {
     m_edit->viewport()->setUpdatesEnabled(true);
 }
 
-EditTextMirror* EditTextMirror::For(QPlainTextEdit* pEdit) {
-    if (EditTextMirror* mirror = Find(pEdit)) return mirror;
-    auto* mirror = new EditTextMirror(pEdit);
-    pEdit->setProperty(kMirrorProperty, QVariant::fromValue(static_cast<QObject*>(mirror)));
-    return mirror;
-}
-
 QString EditTextMirror::PlainTextOf(const QPlainTextEdit* pEdit) {
-    const EditTextMirror* mirror = Find(pEdit);
+    const EditTextMirror* mirror = EditWidget::For(pEdit)->Mirror();
     QString text = pEdit->toPlainText();
     if (mirror != nullptr && mirror->m_pendingBreak) text += QLatin1Char('\n');
     return text;
@@ -195,7 +181,7 @@ void EditTextMirror::AppendAtEnd(std::string_view cp932) {
         // A single line repaints only itself; from the second line of one pass on (a burst
         // draining) the view stops repainting until the pass is through, then paints once.
         if (++m_appendsThisPass == 2) BeginBurst();
-        ScrollCaretSoon(m_edit);
+        ScrollCaretSoon();
     }
     if (IsBounded() && !MakeRoom(text.size(), text.count(QLatin1Char('\n'))))
         text = TailWithin(text, m_maxChars, m_maxLines);

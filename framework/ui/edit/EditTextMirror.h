@@ -19,13 +19,13 @@ class QPlainTextEdit;
 
 class EditTextMirror : public QObject {
 public:
-    // The mirror of an edit, made on first use; a child of the edit, so it goes with it.
-    static EditTextMirror* For(QPlainTextEdit* pEdit);
+    // A child of the edit, so it goes with it; the edit's EditWidget makes it.
+    explicit EditTextMirror(QPlainTextEdit* pEdit);
     // The edit's text as Qt holds it ("\n" breaks), with a final break held outside the document.
     static QString PlainTextOf(const QPlainTextEdit* pEdit);
     // Scrolls the caret into view once the current pass of the event loop is through: a burst of
     // lines then lays the view out once, showing the same last line.
-    static void ScrollCaretSoon(QPlainTextEdit* pEdit);
+    void ScrollCaretSoon();
 
     const CString& Text();
     int Length();  // bytes, CR LF counted as two
@@ -44,7 +44,6 @@ public:
     bool IsBounded() const { return m_maxChars > 0; }
 
 private:
-    explicit EditTextMirror(QPlainTextEdit* pEdit);
     void Refresh();
     // Makes room for a text of `chars` characters and `lines` breaks; false when the text alone
     // is over a bound (the edit is then empty).
@@ -64,6 +63,7 @@ private:
     int m_maxLines{0};
     int m_appendsThisPass{0};
     bool m_burst{false};
+    bool m_scrollPending{false};
     // What CopyTo handed over last: which string, how much, and at which generation of the text
     // (it changes whenever the text changes other than by an append).
     const CString* m_copiedTo{nullptr};

@@ -3,14 +3,12 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
 
 #include "framework/core/Cp932.h"
-#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/edit/EditWidget.h"
 
 namespace widgettext {
 
@@ -90,16 +88,13 @@ qsizetype IndexOfByte(const QString& text, int nBytes, bool lines) {
 }
 
 bool IsMultiLine(const QWidget* pWidget) {
-    return qobject_cast<const QPlainTextEdit*>(pWidget) != nullptr ||
-           qobject_cast<const QTextEdit*>(pWidget) != nullptr;
+    return EditWidget::IsMultiLineEdit(pWidget) || qobject_cast<const QTextEdit*>(pWidget) != nullptr;
 }
 
 CString Get(const QWidget* pWidget) {
     if (pWidget == nullptr) return CString();
     if (pWidget->isWindow()) return FromQt(pWidget->windowTitle());
-    if (const auto* line = qobject_cast<const QLineEdit*>(pWidget)) return FromQt(line->text());
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pWidget))
-        return EditTextMirror::For(const_cast<QPlainTextEdit*>(plain))->Text();
+    if (const EditWidget* edit = EditWidget::For(pWidget)) return edit->Text();
     if (const auto* rich = qobject_cast<const QTextEdit*>(pWidget)) return FromQtLines(rich->toPlainText());
     if (const auto* button = qobject_cast<const QAbstractButton*>(pWidget)) return FromQt(button->text());
     if (const auto* label = qobject_cast<const QLabel*>(pWidget)) return FromQt(label->text());
@@ -108,10 +103,11 @@ CString Get(const QWidget* pWidget) {
 }
 
 void GetInto(const QWidget* pWidget, CString& rText) {
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(pWidget);
-        plain != nullptr && !plain->isWindow()) {
-        EditTextMirror::For(const_cast<QPlainTextEdit*>(plain))->CopyTo(rText);
-        return;
+    if (pWidget != nullptr && !pWidget->isWindow()) {
+        if (const EditWidget* edit = EditWidget::For(pWidget); edit != nullptr) {
+            edit->CopyTextTo(rText);
+            return;
+        }
     }
     rText = Get(pWidget);
 }
@@ -120,10 +116,8 @@ void Set(QWidget* pWidget, const CString& text) {
     if (pWidget == nullptr) return;
     if (pWidget->isWindow()) {  // NOLINT(bugprone-branch-clone): a window's text is its caption, first
         pWidget->setWindowTitle(ToQt(text.view()));
-    } else if (auto* line = qobject_cast<QLineEdit*>(pWidget)) {
-        line->setText(ToQt(text.view()));
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(pWidget)) {
-        EditTextMirror::For(plain)->SetText(text.view());
+    } else if (EditWidget* edit = EditWidget::For(pWidget)) {
+        edit->SetText(text);
     } else if (auto* rich = qobject_cast<QTextEdit*>(pWidget)) {
         rich->setPlainText(ToQtLines(text.view()));
     } else if (auto* button = qobject_cast<QAbstractButton*>(pWidget)) {

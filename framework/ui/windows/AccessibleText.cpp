@@ -1,11 +1,10 @@
 #include "framework/ui/windows/AccessibleText.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <limits>
 
 #include "framework/core/AfxResources.h"
+#include "framework/ui/edit/EditWidget.h"
 
 namespace accessibletext {
 
@@ -51,8 +50,7 @@ void LinkLabels(QWidget* pDialog) {
     for (QLabel* label : pDialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (!label->text().isEmpty()) labels << label;
     for (QWidget* field : pDialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (qobject_cast<QLineEdit*>(field) == nullptr && qobject_cast<QPlainTextEdit*>(field) == nullptr)
-            continue;
+        if (!EditWidget::IsEdit(field)) continue;
         QLabel* label = LabelOf(field->geometry(), labels);
         if (label == nullptr) continue;
         label->setBuddy(field);

@@ -1,14 +1,13 @@
 #include "framework/ui/windows/CWnd.h"
 
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
 
 #include "framework/ui/app/ExceptionHandler.h"
 #include "framework/ui/dialogs/ControlId.h"
-#include "framework/ui/edit/EditTextMirror.h"
+#include "framework/ui/edit/EditWidget.h"
 #include "framework/ui/edit/WidgetText.h"
 #include "framework/ui/windows/WndBinding.h"
 
@@ -23,6 +22,7 @@ public:
     ~CWndAccess() override {
         if (m_wnd != nullptr) {
             m_wnd->m_pWidget = nullptr;
+            m_wnd->m_pEdit = nullptr;
             m_wnd->m_pParent = nullptr;
         }
         m_owned.reset();
@@ -99,12 +99,14 @@ void CWnd::Attach(QWidget* pWidget, CWnd* pParent) {
         // Another CWnd stood for this widget (a temporary one, or a binding of an earlier run).
         if (old->Wnd() != nullptr) {
             old->Wnd()->m_pWidget = nullptr;
+            old->Wnd()->m_pEdit = nullptr;
             old->Release();
         }
         pWidget->setProperty(CWndAccess::kProperty, QVariant());
         delete old;
     }
     m_pWidget = pWidget;
+    m_pEdit = EditWidget::For(pWidget);
     m_pParent = pParent;
     auto* tie = new CWndAccess(pWidget, this);
     pWidget->setProperty(CWndAccess::kProperty, QVariant::fromValue(static_cast<QObject*>(tie)));
@@ -118,6 +120,7 @@ void CWnd::Detach() {
         delete tie;
     }
     m_pWidget = nullptr;
+    m_pEdit = nullptr;
     m_pParent = nullptr;
 }
 
@@ -127,18 +130,27 @@ CWnd* CWnd::FromWidget(const QWidget* pWidget) {
     return tie != nullptr ? tie->Wnd() : nullptr;
 }
 
+// A window's text is its caption, whatever the widget is.
 void CWnd::GetWindowText(CString& rString) const {
-    widgettext::GetInto(m_pWidget, rString);
+    if (m_pEdit != nullptr && !m_pWidget->isWindow()) {
+        m_pEdit->CopyTextTo(rString);
+    } else {
+        widgettext::GetInto(m_pWidget, rString);
+    }
 }
 
 int CWnd::GetWindowTextLength() const {
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget); plain != nullptr && !plain->isWindow())
-        return EditTextMirror::For(plain)->Length();
+    if (m_pEdit != nullptr && !m_pWidget->isWindow()) return m_pEdit->TextLength();
     return widgettext::Get(m_pWidget).GetLength();
 }
 
 void CWnd::SetWindowText(const char* lpszString) {
-    widgettext::Set(m_pWidget, CString(lpszString != nullptr ? lpszString : ""));
+    const CString text(lpszString != nullptr ? lpszString : "");
+    if (m_pEdit != nullptr && !m_pWidget->isWindow()) {
+        m_pEdit->SetText(text);
+    } else {
+        widgettext::Set(m_pWidget, text);
+    }
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {

@@ -5,6 +5,7 @@
 #include "framework/ui/resources/AfxRes.h"
 #include "framework/ui/windows/CCmdTarget.h"
 
+class EditWidget;
 class QWidget;
 
 struct CRect {
@@ -72,6 +73,9 @@ protected:
     void Detach();
 
     QWidget* m_pWidget{nullptr};
+    // The adapter of m_pWidget when that is an edit, kept from Attach so that each call on a log
+    // finds it without a lookup.
+    EditWidget* m_pEdit{nullptr};
     CWnd* m_pParent{nullptr};
     friend class CWndAccess;
 };
