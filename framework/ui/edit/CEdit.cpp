@@ -14,8 +14,7 @@ void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
 }
 
 void CEdit::ReplaceSel(const char* lpszNewText, BOOL bCanUndo) {
-    if (m_pEdit != nullptr)
-        m_pEdit->ReplaceSel(lpszNewText != nullptr ? lpszNewText : "", bCanUndo != FALSE);
+    if (m_pEdit != nullptr) m_pEdit->ReplaceSel(lpszNewText != nullptr ? lpszNewText : "", bCanUndo != FALSE);
 }
 
 void CEdit::ScrollCaret() {

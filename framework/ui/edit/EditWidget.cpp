@@ -93,7 +93,8 @@ void EditWidget::SetSel(int nStartChar, int nEndChar, bool bNoScroll) {
             cursor.clearSelection();
         } else {
             const qsizetype end = IndexOfPlain(m_plain, m_mirror, nEndChar);
-            const qsizetype start = nStartChar == nEndChar ? end : IndexOfPlain(m_plain, m_mirror, nStartChar);
+            const qsizetype start =
+                nStartChar == nEndChar ? end : IndexOfPlain(m_plain, m_mirror, nStartChar);
             if (cursor.anchor() == start && cursor.position() == end) {
                 // Already so (the caret at the end before an append): placing it again would
                 // lay the document out once more.
