@@ -271,43 +271,23 @@ bool EditWidget::HasSelection() const {
 }
 
 void EditWidget::Undo() {
-    if (m_plain != nullptr) {
-        m_plain->undo();
-    } else {
-        m_line->undo();
-    }
+    OnWidget([](auto* w) { w->undo(); });
 }
 
 void EditWidget::Cut() {
-    if (m_plain != nullptr) {
-        m_plain->cut();
-    } else {
-        m_line->cut();
-    }
+    OnWidget([](auto* w) { w->cut(); });
 }
 
 void EditWidget::Copy() {
-    if (m_plain != nullptr) {
-        m_plain->copy();
-    } else {
-        m_line->copy();
-    }
+    OnWidget([](auto* w) { w->copy(); });
 }
 
 void EditWidget::Paste() {
-    if (m_plain != nullptr) {
-        m_plain->paste();
-    } else {
-        m_line->paste();
-    }
+    OnWidget([](auto* w) { w->paste(); });
 }
 
 void EditWidget::SelectAll() {
-    if (m_plain != nullptr) {
-        m_plain->selectAll();
-    } else {
-        m_line->selectAll();
-    }
+    OnWidget([](auto* w) { w->selectAll(); });
 }
 
 void EditWidget::Insert(const QString& text) {

@@ -67,6 +67,16 @@ public:
     void FitWidth();
 
 private:
+    // Runs the same call on whichever of the two widgets this edit is.
+    template <class Call>
+    void OnWidget(Call call) {
+        if (m_plain != nullptr) {
+            call(m_plain);
+        } else {
+            call(m_line);
+        }
+    }
+
     EditWidget(QWidget* pWidget, QLineEdit* pLine, QPlainTextEdit* pPlain);
 
     QLineEdit* m_line{nullptr};
