@@ -5,6 +5,7 @@
 //   answer <word>        ok: ok|cancel|yes|no|abort|retry|ignore, for the next message box
 //   boxes                JSON list of the boxes so far: caption, text, type, answer (null: open)
 //   log                  JSON string: the chat log pane's text
+//   logsize              the chat log pane's width and height in pixels: "W H"
 //   syslog               JSON string: the search dialog's system-message box
 //   windows              JSON list of visible top-level windows: class, title, visible, active
 //   focus                JSON: the focused widget's class and control id
@@ -16,6 +17,8 @@
 //   rss                  the peak resident set (VmHWM) in kB
 //   stamps               JSON: monotonic ns of Enter presses, of lines added to the log and of
 //                        the log's first paint after each
+//   await-paint          ok at once; then, as a second line, the ns stamp of the log's next paint
+//                        once it is done (nothing is asked of the client meanwhile)
 // Anything else: "err <reason>". The reply of key, type, click and close is sent before the action
 // runs: the action may open a dialog or a box whose own loop handles the next commands.
 // While the program sits in a blocking socket wait, the channel's socket notifications are held
@@ -155,6 +158,12 @@ private:
             }
             Pending next = std::move(m_queue.front());
             m_queue.pop_front();
+            if (next.line == "await-paint") {
+                m_channel.Reply(next.id, "ok");
+                m_probe->AwaitPaint(
+                    [this, id = next.id](std::int64_t ns) { m_channel.Reply(id, QByteArray::number(ns)); });
+                continue;
+            }
             Reply reply = Execute(next.line);
             m_channel.Reply(next.id, reply.text);
             if (reply.then) {
@@ -189,6 +198,11 @@ private:
         if (cmd == "log") {
             const QPlainTextEdit* log = LogPane();
             return {log != nullptr ? JsonString(EditTextMirror::PlainTextOf(log)) : "null", {}};
+        }
+        if (cmd == "logsize") {
+            const QPlainTextEdit* log = LogPane();
+            if (log == nullptr) return {"err no log", {}};
+            return {QByteArray::number(log->width()) + ' ' + QByteArray::number(log->height()), {}};
         }
         if (cmd == "syslog") {
             const QWidget* box = SysLogBox();

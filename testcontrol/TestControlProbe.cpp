@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,15 @@ QByteArray TestControlProbe::StampsJson() const {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+void TestControlProbe::KeepPainted(std::int64_t ns) {
+    Keep(m_painted, ns);
+    for (auto& done : std::exchange(m_paintWaiters, {})) done(ns);
+}
+
+void TestControlProbe::AwaitPaint(std::function<void(std::int64_t)> done) {
+    m_paintWaiters.push_back(std::move(done));
+}
+
 void TestControlProbe::CountPaint() {
     ++m_paints;
     if (m_paintsFd < 0) return;
@@ -107,13 +117,23 @@ void TestControlProbe::WatchLog(QObject* object) {
 
 bool TestControlProbe::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::UpdateRequest:
+            // A window update paints and then flushes to the screen; the log's line is shown once
+            // the update that painted it is through, so that update is delivered here, inside.
+            if (m_pLogToPaint != nullptr && watched == m_pLogToPaint->window() && !m_inUpdate) {
+                m_inUpdate = true;
+                watched->event(event);
+                m_inUpdate = false;
+                if (m_pLogToPaint == nullptr) KeepPainted(NowNs());
+                return true;
+            }
+            break;
         case QEvent::Paint:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) CountPaint();
             if (watched == m_pLogToPaint) {
-                // Stamped once this paint is done: a call queued now runs when it has returned.
                 m_pLogToPaint = nullptr;
-                QMetaObject::invokeMethod(
-                    this, [this] { Keep(m_painted, NowNs()); }, Qt::QueuedConnection);
+                // A paint outside a window update (a direct repaint) is stamped as it starts.
+                if (!m_inUpdate) KeepPainted(NowNs());
             }
             break;
         case QEvent::Polish:

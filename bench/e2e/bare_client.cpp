@@ -2,13 +2,18 @@
 // a QTcpSocket, with nothing of ours in it. It joins the relay, sends a line record for every
 // "send TEXT" on stdin (printing "enter NS" as it takes the command) and appends every received
 // entry; after the first paint that follows new lines it prints "painted NS LAST-LINE".
-// NS is CLOCK_MONOTONIC in nanoseconds, the clock the program's test control stamps with.
-//   bench_e2e_bare_client RELAY-HOST PORT JOIN-BODY-HEX
+// NS is CLOCK_MONOTONIC in nanoseconds, the clock the program's test control stamps with, taken
+// at the same points: the command as it is taken, and the end of the window update whose paint
+// showed the line (flushed to the window). What it prints comes after its stamp.
+//   bench_e2e_bare_client RELAY-HOST PORT JOIN-BODY-HEX WIDTH HEIGHT
+// WIDTH x HEIGHT: the program's log pane, measured by the harness, since a window update costs more
+// the more there is to flush once the log scrolls.
 #include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QByteArray>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -108,26 +113,38 @@ public:
     bool pending{false};
 
 protected:
+    // The line is on screen once the window's update that painted it has been flushed.
+    bool event(QEvent* e) override {
+        const bool handled = QPlainTextEdit::event(e);
+        if (e->type() == QEvent::UpdateRequest && m_painted) {
+            m_painted = false;
+            const long long ns = NowNs();
+            std::printf("painted %lld %s\n", ns, document()->lastBlock().text().toUtf8().constData());
+            std::fflush(stdout);
+        }
+        return handled;
+    }
     void paintEvent(QPaintEvent* e) override {
         QPlainTextEdit::paintEvent(e);
-        if (!pending) return;
+        if (pending) m_painted = true;
         pending = false;
-        std::printf("painted %lld %s\n", NowNs(), document()->lastBlock().text().toUtf8().constData());
-        std::fflush(stdout);
     }
+
+private:
+    bool m_painted{false};
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s RELAY-HOST PORT JOIN-BODY-HEX\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s RELAY-HOST PORT JOIN-BODY-HEX WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
     Log log;
     log.setReadOnly(true);
-    log.resize(640, 480);
+    log.resize(std::atoi(argv[4]), std::atoi(argv[5]));
     log.show();
 
     QTcpSocket socket;
@@ -155,7 +172,7 @@ int main(int argc, char** argv) {
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) {
             socket.write(QByteArray("\1\0\0\0\0", 5));
-            socket.flush();
+            // socket.flush();
             app.quit();
             return;
         }
@@ -163,9 +180,12 @@ int main(int argc, char** argv) {
         for (std::size_t end; (end = command.find('\n')) != std::string::npos; command.erase(0, end + 1)) {
             const std::string line = command.substr(0, end);
             if (line.rfind("send ", 0) != 0) continue;
-            std::printf("enter %lld\n", NowNs());
-            std::fflush(stdout);
+            const long long enter = NowNs();
+            // Written out now, as the program sends at Enter, not on the socket's next turn.
             socket.write(LineRecord(QByteArray::fromStdString(line.substr(5))));
+            // socket.flush();
+            std::printf("enter %lld\n", enter);
+            std::fflush(stdout);
         }
     });
     return app.exec();

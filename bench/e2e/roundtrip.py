@@ -8,12 +8,17 @@
   client->self    Enter until the typing client has painted its own line, back from the relay
   partner, in log Enter until the line is in the partner's log document, not yet painted
 
-The client figures come from monotonic time stamps that the clients' test control records (the
-Enter press in the one, the end of the log's first paint after the line arrived in the other), so
-the harness's own latency is not in them. The goal: client->partner at most 1000 us over the
-median bare TCP round trip, held to the rounds' median with a 5% noise margin (exit status 1 when
-missed); and client->partner at most 1.05x the bare clients' median, in the same run (the bare
-clients' rounds just before the program's). Run through bench/e2e/run.sh.
+The client figures come from monotonic time stamps taken inside the clients: the Enter press (the
+command, for the bare client) in the one, and in the other the end of the window update that first
+painted the line, flushed to the window. The harness asks the program's clients for their next
+paint before Enter and waits for the answer, so that nothing is asked of them while the line
+travels. Both pairs run at once, each program round right after a bare one, and the bare clients'
+windows are the size of the program's log pane, measured first. The first rounds are left out,
+until both logs scroll with every line.
+
+The goal: client->partner at most 1000 us over the median bare TCP round trip, held to the rounds'
+median with a 5% noise margin (exit status 1 when missed); and client->partner at most 1.05x the
+bare clients', the median of the round-by-round ratios. Run through bench/e2e/run.sh.
 """
 
 import os
@@ -31,6 +36,9 @@ from mirelo_harness import JOINED, Client, Peer, wait_until  # noqa: E402
 from passmark import report  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "300"))
+# Rounds left out of the figures at first: once both logs hold more than a screenful, every line
+# scrolls them, as in any chat past its first minute.
+WARMUP = 60
 def summary(name, us):
     us = sorted(us)
     print(f"{name:<16} n={len(us):<5} min={us[0]:8.1f} us  median={statistics.median(us):8.1f} us"
@@ -70,9 +78,9 @@ def joined(handle):
 class BareClient:
     """bench_e2e_bare_client after a search: "send" lines in, "enter"/"painted" stamps out."""
 
-    def __init__(self, handle, relay):
+    def __init__(self, handle, relay, size):
         self.proc = subprocess.Popen(
-            [os.environ["MIRELO_BARE_BIN"], relay, "701", (handle + b": " + sj(JOINED)).hex()],
+            [os.environ["MIRELO_BARE_BIN"], relay, "701", (handle + b": " + sj(JOINED)).hex(), *size],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
             env=dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen")))
 
@@ -96,31 +104,6 @@ class BareClient:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
-
-
-def bare_clients(rounds):
-    """Two bare Qt clients paired by the peer; Enter -> the partner's painted line, in us."""
-    import threading
-    relays = {}
-    t = threading.Thread(target=lambda: relays.setdefault("b", matched(b"bareb")))
-    t.start()
-    relays["a"] = matched(b"barea")
-    t.join()
-    a, b = BareClient(b"barea", relays["a"]), BareClient(b"bareb", relays["b"])
-    try:
-        b.stamp("painted")  # a join notice: both are in
-        a.send("barea: warm-up.")
-        b.stamp("painted", "barea: warm-up.")
-        times = []
-        for i in range(rounds):
-            line = f"barea: ping {i}."
-            a.send(line)
-            enter = a.stamp("enter")
-            times.append((b.stamp("painted", line) - enter) / 1000)
-        return times
-    finally:
-        a.stop()
-        b.stop()
 
 
 def bare_relay():
@@ -152,53 +135,117 @@ def bare_relay():
     return times
 
 
-def clients():
-    a, b = Client("bench-a"), Client("bench-b")
-    try:
-        a.start()
-        b.start()
-        a.search("alice")
-        b.search("bob")
-        a.wait_log("bob: " + JOINED)
-        b.wait_log("alice: " + JOINED)
-        partner, own, shown = [], [], []
-        for i in range(ROUNDS):
-            before_b = len(b.json("stamps")["painted"])
-            before_a = len(a.json("stamps")["painted"])
-            a.cmd(f"type ping {i}")
-            a.cmd("key Enter")
-            wait_until(lambda: len(b.json("stamps")["painted"]) > before_b, 10, "the line painted at the partner")
-            wait_until(lambda: len(a.json("stamps")["painted"]) > before_a, 10, "the line painted back home")
-            sa, sb = a.json("stamps"), b.json("stamps")
-            enter = sa["enter"][-1]
-            partner.append((min(s for s in sb["painted"] if s > enter) - enter) / 1000)
-            own.append((min(s for s in sa["painted"] if s > enter) - enter) / 1000)
-            shown.append((min(s for s in sb["show"] if s > enter) - enter) / 1000)
-        rss = (a.rss_kb(), b.rss_kb())
-        for c in (a, b):
+class BarePair:
+    """Two bare Qt clients paired by the peer, their logs the size of the program's; a round is
+    Enter -> the partner's painted line, in us."""
+
+    def __init__(self, size):
+        import threading
+        relays = {}
+        t = threading.Thread(target=lambda: relays.setdefault("b", matched(b"bareb")))
+        t.start()
+        relays["a"] = matched(b"barea")
+        t.join()
+        self.a, self.b = BareClient(b"barea", relays["a"], size), BareClient(b"bareb", relays["b"], size)
+        self.b.stamp("painted")  # a join notice: both are in
+        self.a.send("barea: warm-up.")
+        self.a.stamp("enter")  # each round then reads its own
+        self.b.stamp("painted", "barea: warm-up.")
+
+    def round(self, i):
+        line = f"barea: ping {i}."
+        self.a.send(line)
+        enter = self.a.stamp("enter")
+        return (self.b.stamp("painted", line) - enter) / 1000
+
+    def stop(self):
+        self.a.stop()
+        self.b.stop()
+
+
+class ClientPair:
+    """The program twice, chatting. A round gives Enter -> the partner's painted line, Enter -> the
+    typist's own painted line and Enter -> the line in the partner's document, in us. Both clients
+    are told before Enter to report their next log paint, so nothing is asked of them while the
+    line travels."""
+
+    def __init__(self):
+        self.a, self.b = Client("bench-a"), Client("bench-b")
+        try:
+            self.a.start()
+            self.b.start()
+            self.a.search("alice")
+            self.b.search("bob")
+            self.a.wait_log("bob: " + JOINED)
+            self.b.wait_log("alice: " + JOINED)
+        except BaseException:
+            self.stop()
+            raise
+
+    def round(self, i):
+        a, b = self.a, self.b
+        b.cmd("await-paint")
+        a.cmd("await-paint")
+        a.cmd(f"type ping {i}")
+        a.cmd("key Enter")
+        painted_b = int(b.reply("the partner's paint", time.monotonic() + 10))
+        painted_a = int(a.reply("the typist's paint", time.monotonic() + 10))
+        enter = a.json("stamps")["enter"][-1]
+        shown = min(s for s in b.json("stamps")["show"] if s > enter)
+        return (painted_b - enter) / 1000, (painted_a - enter) / 1000, (shown - enter) / 1000
+
+    def finish(self):
+        rss = (self.a.rss_kb(), self.b.rss_kb())
+        for c in (self.a, self.b):
             c.quit()
             c.wait_exit()
-        return partner, own, shown, rss
-    finally:
-        a.stop()
-        b.stop()
+        return rss
+
+    def stop(self):
+        self.a.stop()
+        self.b.stop()
 
 
 def main():
     tcp = summary("bare TCP", bare_tcp())
     peer = Peer().start()
+    bare_pair = None
     try:
         relay = summary("bare relay", bare_relay())
-        bare = summary("bare->partner", bare_clients(ROUNDS)) if os.environ.get("MIRELO_BARE_BIN") else None
-        partner, own, shown, rss = clients()
+        pair = ClientPair()
+        try:
+            if os.environ.get("MIRELO_BARE_BIN"):
+                bare_pair = BarePair(pair.b.cmd("logsize").split())
+            bare, partner, own, shown = [], [], [], []
+            # Interleaved: each program round right after a bare one, under the same load.
+            for i in range(-WARMUP, ROUNDS):
+                b = bare_pair.round(i) if bare_pair is not None else None
+                p, o, s = pair.round(i)
+                if i < 0:
+                    continue
+                if b is not None:
+                    bare.append(b)
+                partner.append(p)
+                own.append(o)
+                shown.append(s)
+            rss = pair.finish()
+        finally:
+            pair.stop()
     finally:
+        if bare_pair is not None:
+            bare_pair.stop()
         peer.stop()
+    if bare:
+        summary("bare->partner", bare)
     p = summary("client->partner", partner)
     summary("client->self", own)
     summary("partner, in log", shown)  # the line in the partner's document, before its paint
     met = report("client->partner minus bare TCP (median)", [us - tcp for us in partner], "us", 1000)
-    if bare is not None:
-        met &= report("client->partner / bare->partner (median)", [us / bare for us in partner], "x", 1.05)
+    if bare:
+        met &= report("client->partner / bare->partner, round by round", [us / b for us, b in zip(partner, bare)],
+                      "x", 1.05)
+        print(f"client->partner / bare->partner, medians: "
+              f"{statistics.median(partner) / statistics.median(bare):.3f} x")
     print(f"client->partner minus bare relay: {p - relay:8.1f} us (median)")
     print(f"peak RSS of the two clients: {rss[0]} kB, {rss[1]} kB")
     return 0 if met else 1

@@ -1,6 +1,7 @@
 """The whole road with the real programs: search, meet, chat, change partner, quit."""
 
 import re
+import time
 import unittest
 
 from mirelo_harness import (CLOSING, DISCONNECTED, JOINED, LEFT, NO_RESPONSE, SEARCH_DIALOG, ClientsMixin, Peer)
@@ -86,6 +87,30 @@ class Road(ClientsMixin, unittest.TestCase):
         for late in (c, b):
             late.quit()
             self.assertEqual(late.wait_exit(), 0)
+
+    def test_a_line_is_stamped_from_enter_to_the_partners_flushed_paint(self):
+        # What the round-trip benchmark reads: the answer to await-paint comes once the line is
+        # painted, and the stamps run Enter < in the partner's log < painted there.
+        a = self.client("a")
+        b = self.client("b")
+        a.search("alice")
+        b.search("bob")
+        a.wait_log("bob: " + JOINED)
+        b.wait_log("alice: " + JOINED)
+        for i in range(3):
+            self.assertEqual(b.cmd("await-paint"), "ok")
+            a.say(f"ping {i}")
+            painted = int(b.reply("the partner's paint", time.monotonic() + 10))
+            self.assertEqual(b.log_lines()[-1], f"alice: ping {i}")
+            enter = a.json("stamps")["enter"][-1]
+            stamps = b.json("stamps")
+            shown = min(s for s in stamps["show"] if s > enter)
+            self.assertLess(enter, shown)
+            self.assertLess(shown, painted)
+            self.assertEqual(stamps["painted"][-1], painted)
+        w, h = (int(v) for v in b.cmd("logsize").split())
+        self.assertGreater(w, 0)
+        self.assertGreater(h, 0)
 
 
 class NoPeer(ClientsMixin, unittest.TestCase):
