@@ -21,7 +21,12 @@ QIcon MakeIcon(const afx::Icon* icon) {
 
 BOOL LoadIcon(CFrameWnd& frame, UINT nIDResource) {
     QMainWindow* window = frame.GetMainWindow();
-    const QIcon qicon = MakeIcon(afx::FindIcon(nIDResource));
+    const afx::Icon* icon = afx::FindIcon(nIDResource);
+    // The program's own icon is decoded once, at start; its images are the same.
+    const QIcon qicon =
+        icon != nullptr && icon == afx::FindProgramIcon() && !QApplication::windowIcon().isNull()
+            ? QApplication::windowIcon()
+            : MakeIcon(icon);
     if (qicon.isNull() || window == nullptr) return FALSE;
     window->setWindowIcon(qicon);
     return TRUE;
