@@ -150,10 +150,13 @@ private:
 
     void Drain() {
         while (!m_queue.empty()) {
-            // A blocking socket wait lets timers through; commands wait until it is over, as every
-            // other notification does.
+            // A blocking socket wait lets posted calls through; commands wait until it is over, as
+            // every other notification does. A posted retry runs once per slice of the wait and,
+            // once it is over, before the reading that the wait held goes on: a retry on a timer
+            // would miss the loop's turn between two waits and wait behind the next one.
             if (AfxBlockingCallActive()) {
-                QTimer::singleShot(10, this, [this] { Drain(); });
+                QMetaObject::invokeMethod(
+                    this, [this] { Drain(); }, Qt::QueuedConnection);
                 return;
             }
             Pending next = std::move(m_queue.front());
