@@ -1,9 +1,11 @@
 #pragma once
 // The part of the event loop that one notification's reading may take before the loop runs again
-// (input, repaint): a number of records, or a time of its own (boxes opened and blocking waits
-// made meanwhile do not count). The reading goes on from a posted continuation, in order.
+// (input, repaint): a number of records, or a time of its own. Boxes opened meanwhile do not count
+// (the user answers them, the loop runs); blocking waits for the rest of a record do, since they
+// hold the user's input. The reading goes on from a posted continuation, in order.
 #include <chrono>
 
+#include "framework/core/BlockingCall.h"
 #include "framework/core/NestedLoop.h"
 
 class ReadShare {
@@ -13,9 +15,12 @@ public:
 
     void CountRecord() { ++m_nRecords; }
     bool Spent() const { return m_nRecords >= kRecordsPerTurn || TimeSpent(); }
-    bool TimeSpent() const { return m_own.Elapsed() >= kTimePerTurn; }
+    bool TimeSpent() const {
+        return m_own.Elapsed() + (AfxBlockingCallTime() - m_waitedAtStart) >= kTimePerTurn;
+    }
 
 private:
     OwnTime m_own;
+    std::chrono::steady_clock::duration m_waitedAtStart{AfxBlockingCallTime()};
     int m_nRecords{0};
 };

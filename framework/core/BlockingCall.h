@@ -7,6 +7,8 @@
 //
 // Only one may wait at a time: a scope taken while another is held is refused, changes nothing,
 // and its call fails instead of waiting inside the wait.
+#include <chrono>
+
 #include "framework/core/NestedLoop.h"
 
 class BlockingCallScope {
@@ -24,3 +26,8 @@ private:
 
 // True while a blocking call holds its scope.
 bool AfxBlockingCallActive();
+
+// The time blocking calls have waited on the window thread so far, the one waiting now included.
+// Unlike a box's, a blocking wait holds the user's input: work measured against its share of the
+// loop counts it back.
+std::chrono::steady_clock::duration AfxBlockingCallTime();
