@@ -3,8 +3,9 @@
 # same widgets: wake-ups per second and CPU over the same SECONDS, for ROUNDS rounds (the two
 # programs run at the same time; their start order alternates). Runs its own Xvfb, the local
 # server with its partner bot, and everything in a private network namespace. Each ratio prints
-# min / median / max of the rounds; the median passes with a 5% noise margin (exit status 1 if not).
-#   bench/idle/run.sh [BUILD_DIR] [SECONDS] [ROUNDS]      (defaults: build, 30, 2)
+# min / median / max over pairs of rounds (each program has the keyboard in one of the pair); the
+# median passes with a 5% noise margin (exit status 1 if not).
+#   bench/idle/run.sh [BUILD_DIR] [SECONDS] [ROUNDS]      (defaults: build, 30, 2; ROUNDS even)
 # MIRELO_IDLE_CLIENT: another client binary to measure (an older build, say).
 set -euo pipefail
 
@@ -13,6 +14,8 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-30}
 rounds=${3:-2}
+# Rounds come in pairs: in each the keyboard goes to the one program, then to the other.
+[ $((rounds % 2)) -eq 0 ] || { echo "ROUNDS must be even" >&2; exit 2; }
 
 if [ "${MIRELO_IDLE_INSIDE:-}" != 1 ]; then
     cmake --build "$build" --target mirelo mirelo-peer bench_idle_baseline >/dev/null
@@ -88,10 +91,17 @@ print(f"{'round':<6} {'client wake/s':>14} {'bare wake/s':>12} {'client CPU ms':
 for i in range(len(cw)):
     print(f"{i + 1:<6} {cw[i]:>14.2f} {bw[i]:>12.2f} {cc[i]:>14.1f} {bc[i]:>12.1f}")
 print(f"(CPU per {sys.argv[2]} s)")
+# The window with the keyboard blinks its caret, and the keyboard alternates: a program is held
+# to the bare window in the same place, over a pair of rounds in which each had the keyboard once.
 # Two programs that both sit still are alike: 0 / 0 counts as 1.
 ratio = lambda a, b: a / b if b > 0 else (1.0 if a == 0 else float("inf"))
-met = report("client / bare window, wake-ups", [ratio(a, b) for a, b in zip(cw, bw)], "", 1.0)
-met &= report("client / bare window, CPU", [ratio(a, b) for a, b in zip(cc, bc)], "", 1.5)
+pairs = range(0, len(cw) - 1, 2)
+print("with the keyboard: client %s, bare %s wake/s; without: client %s, bare %s wake/s" % (
+    [cw[i] for i in pairs], [bw[i + 1] for i in pairs], [cw[i + 1] for i in pairs], [bw[i] for i in pairs]))
+met = report("client / bare window, wake-ups, a pair of rounds",
+             [ratio(cw[i] + cw[i + 1], bw[i] + bw[i + 1]) for i in pairs], "", 1.0)
+met &= report("client / bare window, CPU, a pair of rounds",
+              [ratio(cc[i] + cc[i + 1], bc[i] + bc[i + 1]) for i in pairs], "", 1.5)
 print("goals", "met" if met else "missed")
 sys.exit(0 if met else 1)
 PY
