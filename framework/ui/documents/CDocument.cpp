@@ -19,6 +19,17 @@ IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 namespace {
 
+// The frames the views sit in, each once, in the views' order.
+std::vector<CFrameWnd*> FramesOf(const std::vector<CView*>& views) {
+    std::vector<CFrameWnd*> frames;
+    for (CView* view : views) {
+        CFrameWnd* frame = view->GetParentFrame();
+        if (frame != nullptr && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
 // A read-only file stream for loading a document.
 class ReadFile : public CFile {
 public:
@@ -101,13 +112,7 @@ BOOL CDocument::CanCloseFrame(CFrameWnd* /*pFrame*/) {
 
 void CDocument::OnCloseDocument() {
     // Frames first: their panes leave the view list as they go.
-    std::vector<CFrameWnd*> frames;
-    for (CView* view : m_views) {
-        CFrameWnd* frame = view->GetParentFrame();
-        if (frame != nullptr && std::find(frames.begin(), frames.end(), frame) == frames.end())
-            frames.push_back(frame);
-    }
-    for (CFrameWnd* frame : frames) frame->DestroyWindow();
+    for (CFrameWnd* frame : FramesOf(m_views)) frame->DestroyWindow();
     DeleteContents();
     if (m_pDocTemplate != nullptr) m_pDocTemplate->RemoveDocument(this);
 }
@@ -157,11 +162,5 @@ void CDocument::RemoveView(CView* pView) {
 }
 
 void CDocument::UpdateFrameCounts() {
-    std::vector<CFrameWnd*> frames;
-    for (CView* view : m_views) {
-        CFrameWnd* frame = view->GetParentFrame();
-        if (frame != nullptr && std::find(frames.begin(), frames.end(), frame) == frames.end())
-            frames.push_back(frame);
-    }
-    for (CFrameWnd* frame : frames) frame->OnUpdateFrameTitle(TRUE);
+    for (CFrameWnd* frame : FramesOf(m_views)) frame->OnUpdateFrameTitle(TRUE);
 }
