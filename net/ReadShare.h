@@ -5,7 +5,6 @@
 // hold the user's input. The reading goes on from a posted continuation, in order.
 #include <chrono>
 
-#include "framework/core/BlockingCall.h"
 #include "framework/core/NestedLoop.h"
 
 class ReadShare {
@@ -15,12 +14,9 @@ public:
 
     void CountRecord() { ++m_nRecords; }
     bool Spent() const { return m_nRecords >= kRecordsPerTurn || TimeSpent(); }
-    bool TimeSpent() const {
-        return m_own.Elapsed() + (AfxBlockingCallTime() - m_waitedAtStart) >= kTimePerTurn;
-    }
+    bool TimeSpent() const { return m_own.Elapsed() >= kTimePerTurn; }
 
 private:
     OwnTime m_own;
-    std::chrono::steady_clock::duration m_waitedAtStart{AfxBlockingCallTime()};
     int m_nRecords{0};
 };

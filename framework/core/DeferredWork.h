@@ -18,8 +18,8 @@ protected:
 };
 
 // Runs waiting pieces in turn, of every source or of `only`, until none is left. A peer that keeps
-// the work coming is cut off after kFinishLimitMs of the work's own time; the rest stays for the
-// loop. Between pieces the pump (if set) lets the windows repaint.
+// the work coming is cut off after kFinishLimitMs of the work's own time, its waits for the rest of
+// a record included; the rest stays for the loop. Between pieces the pump (if set) lets the windows repaint.
 inline constexpr int kFinishLimitMs = 2000;
 void AfxFinishDeferredWork(const DeferredWork* only = nullptr);
 void AfxSetDeferredWorkPump(void (*pump)());

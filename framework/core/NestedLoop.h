@@ -1,7 +1,8 @@
 #pragma once
-// Time the window thread spends inside nested event loops: a box or dialog the user answers, a
-// blocking call's wait. Work measured against its share of the loop leaves this time out: the
-// loop ran meanwhile, and the user's pause is no work of the handler that opened the box.
+// Time the window thread spends inside nested event loops: a box or dialog the user answers. Work
+// measured against its share of the loop leaves this time out: the loop ran meanwhile, and the
+// user's pause is no work of the handler that opened the box. A blocking call's wait is no such
+// loop: it holds the user's input, and counts as the work's own time.
 #include <chrono>
 
 class NestedLoopScope {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "framework/core/BlockingCall.h"
 #include "framework/core/DeferredWork.h"
 #include "framework/core/NestedLoop.h"
 
@@ -32,7 +33,7 @@ TEST(OwnTime, LeavesOutTheLoopsOpenedMeanwhile) {
         {
             const NestedLoopScope box;
             Work(60ms);
-            const NestedLoopScope waitInside;  // nested once more: counted once
+            const NestedLoopScope boxInside;  // nested once more: counted once
             Work(30ms);
         }
         const auto elapsed = own.Elapsed();
@@ -41,19 +42,27 @@ TEST(OwnTime, LeavesOutTheLoopsOpenedMeanwhile) {
     }
 }
 
-// A source that leaves `pieces` more pieces each time it runs.
+// A source that leaves `pieces` more pieces each time it runs; each piece works `each`, or waits
+// that long in a blocking call (the rest of a record that drips in).
 class Source : public DeferredWork {
 public:
-    explicit Source(int pieces, std::chrono::milliseconds each = 0ms) : m_left(pieces), m_each(each) {}
+    explicit Source(int pieces, std::chrono::milliseconds each = 0ms, bool waits = false)
+        : m_left(pieces), m_each(each), m_waits(waits) {}
     bool HasDeferred() const override { return m_left > 0; }
     void RunDeferred() override {
         --m_left;
         ++m_ran;
+        if (!m_waits) {
+            Work(m_each);
+            return;
+        }
+        const BlockingCallScope wait;
         Work(m_each);
     }
     int m_left;
     int m_ran{0};
     std::chrono::milliseconds m_each;
+    bool m_waits;
 };
 
 TEST(DeferredWork, FinishRunsWhatWaitsOfOneSourceOrAllWithinItsBound) {
@@ -65,12 +74,17 @@ TEST(DeferredWork, FinishRunsWhatWaitsOfOneSourceOrAllWithinItsBound) {
     AfxFinishDeferredWork();
     EXPECT_EQ(b.m_ran, 2);
 
-    // Work that never ends is cut off after the bound, and the rest stays.
-    Source endless(1'000'000, 1ms);
-    const auto start = std::chrono::steady_clock::now();
-    AfxFinishDeferredWork();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kFinishLimitMs) + 500ms);
-    EXPECT_GT(endless.m_left, 0);
+    // Work that never ends is cut off after the bound, and the rest stays; so is a peer that keeps
+    // each record dripping in, whose pieces are mostly blocking waits.
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "waiting pieces" : "working pieces");
+        Source endless(1'000'000, waits ? 100ms : 1ms, waits);
+        const auto start = std::chrono::steady_clock::now();
+        AfxFinishDeferredWork();
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(kFinishLimitMs) + 500ms);
+        EXPECT_GT(endless.m_left, 0);
+    }
 }
 
 }  // namespace
