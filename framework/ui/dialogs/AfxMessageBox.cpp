@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <utility>
 #include <vector>
 
@@ -101,34 +103,38 @@ int ShowRealBox(const MessageBoxRequest& request) {
         return escape != 0 ? escape : ButtonsOf(request.type).front().result;
     }
 
-    QMessageBox box(QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(widgettext::ToQt(request.caption.view()));
-    box.setText(widgettext::ToQtLines(request.text.view()));
-    box.setIcon(IconOf(request.type));
-    box.setWindowModality(Qt::ApplicationModal);
-    if ((request.type & MB_SYSTEMMODAL) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // On the heap: the box belongs to the window it comes up over, and that window may be destroyed
+    // while the box is open (the session ends under it); the box then goes with it.
+    const QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    const auto release = qScopeGuard([&box] { delete box.data(); });
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(widgettext::ToQt(request.caption.view()));
+    box->setText(widgettext::ToQtLines(request.text.view()));
+    box->setIcon(IconOf(request.type));
+    box->setWindowModality(Qt::ApplicationModal);
+    if ((request.type & MB_SYSTEMMODAL) != 0) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     const std::vector<Button> buttons = ButtonsOf(request.type);
     std::vector<std::pair<QAbstractButton*, int>> results;
     for (const Button& b : buttons) {
-        QPushButton* pushButton = box.addButton(QString::fromUtf8(b.utf8), b.role);
+        QPushButton* pushButton = box->addButton(QString::fromUtf8(b.utf8), b.role);
         results.emplace_back(pushButton, b.result);
     }
     const std::size_t defaultIndex = std::min<std::size_t>((request.type >> 8) & 0xF, buttons.size() - 1);
-    box.setDefaultButton(static_cast<QPushButton*>(results[defaultIndex].first));
+    box->setDefaultButton(static_cast<QPushButton*>(results[defaultIndex].first));
 
     NoEscapeFilter filter;
     const int escape = EscapeResult(request.type);
     if (escape != 0) {
         for (const auto& [button, result] : results)
-            if (result == escape) box.setEscapeButton(button);
+            if (result == escape) box->setEscapeButton(button);
     } else {
-        box.installEventFilter(&filter);
+        box->installEventFilter(&filter);
     }
 
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    box->exec();
+    if (box.isNull()) return escape != 0 ? escape : buttons.front().result;
+    QAbstractButton* clicked = box->clickedButton();
     for (const auto& [button, result] : results)
         if (button == clicked) return result;
     return escape != 0 ? escape : buttons.front().result;

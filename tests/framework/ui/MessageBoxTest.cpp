@@ -158,4 +158,23 @@ TEST(RealMessageBoxLook, PlainTextJapaneseButtonsCaptionAndIcon) {
     EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル")));
 }
 
+// The window a box came up over is destroyed while the box is open (the session ends under it):
+// the box goes with it, and the call returns as a box closed without an answer does.
+TEST(RealMessageBoxLife, OwnerDestroyedWhileTheBoxIsOpen) {
+    auto* owner = new QWidget;
+    owner->show();
+    owner->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+    bool ownedByIt = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        ownedByIt = box->parentWidget() == owner;
+        delete owner;
+    });
+    EXPECT_EQ(AfxMessageBox("text", MB_YESNO), IDYES);
+    EXPECT_TRUE(ownedByIt);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 }  // namespace
